@@ -1,0 +1,50 @@
+#include "about.h"
+#include "ui_about.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+
+namespace {
+const char TermsPath[] = ":/texts/resources/terms.txt";
+}
+
+About::About(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::About)
+{
+    ui->setupUi(this);
+    connect(ui->aboutQTButton, SIGNAL(clicked()), qApp, SLOT(aboutQt()));
+    loadTerms();
+}
+
+About::~About()
+{
+    delete ui;
+}
+
+void About::loadTerms()
+{
+    QFile terms{QLatin1String(TermsPath)};
+    terms.open(QIODevice::ReadOnly);
+    QByteArray bytes = terms.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    ui->textEdit->setText(QString::fromLatin1(bytes));
+    terms.close();
+}
+
+void About::updateInfo()
+{
+    ui->labelName->setText(QStringLiteral(
+        "<span style='font-size:10pt; font-weight:600;'>Tallowick Calculator</span>"));
+    ui->versionLabel->setText(QStringLiteral("3.0.3"));
+}
+
+void About::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}

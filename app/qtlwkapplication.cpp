@@ -1,0 +1,8 @@
+#include "qtlwkapplication.h"
+
+QTlwkApplication::QTlwkApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+QTlwkApplication::~QTlwkApplication() = default;

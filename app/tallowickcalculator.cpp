@@ -1,0 +1,112 @@
+#include "tallowickcalculator.h"
+#include "ui_tallowickcalculator.h"
+
+#include "about.h"
+#include "calctable.h"
+#include "helpsystem.h"
+#include "linkrouting.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QMenu>
+#include <QWebPage>
+
+namespace {
+const char OpenCalcTableLink[] = "http://none.none/open_calc_table";
+
+// Whether the table window was showing at the last hiding click of the tray.
+bool tableWasVisible = false;
+}
+
+TallowickCalculator::TallowickCalculator(QWidget *parent)
+    : QMainWindow(parent, Qt::WindowFlags())
+    , ui(new Ui::TallowickCalculator)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Tallowick Calculator"));
+
+    createTrayIcon();
+
+    helpWindow = new helpsystem(nullptr);
+
+    QWebPage *page = ui->webView->page();
+    page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
+    connect(page, SIGNAL(linkClicked(QUrl)), this, SLOT(linkCliked(QUrl)));
+    connect(ui->action_Help, SIGNAL(triggered()), this, SLOT(displayHelp()));
+
+    aboutDialog = new About(this);
+    connect(ui->actionAbout, SIGNAL(triggered()), aboutDialog, SLOT(show()));
+    aboutDialog->updateInfo();
+
+    tableWindow = new CalcTable(nullptr);
+    tableWindow->helpWindow = helpWindow;
+    connect(ui->actionCalc_Table, SIGNAL(triggered()), tableWindow, SLOT(show()));
+    connect(ui->actionCalc_Table, SIGNAL(triggered()), this, SLOT(displayCalcTable()));
+}
+
+TallowickCalculator::~TallowickCalculator()
+{
+    delete aboutDialog;
+    delete tableWindow;
+    delete helpWindow;
+    delete ui;
+}
+
+void TallowickCalculator::createTrayIcon()
+{
+    trayExitAction = new QAction(tr("&Exit"), this);
+    trayMenu = new QMenu(this);
+    trayMenu->addAction(trayExitAction);
+
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setIcon(QIcon(QStringLiteral(":icons/resources/background_icon.png")));
+    trayIcon->setContextMenu(trayMenu);
+
+    connect(trayExitAction, SIGNAL(triggered()), this, SLOT(close()));
+    connect(trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
+            this, SLOT(trayActivated(QSystemTrayIcon::ActivationReason)));
+    trayIcon->setVisible(true);
+}
+
+void TallowickCalculator::linkCliked(const QUrl &url)
+{
+    const QString text = url.toString();
+    if (text == QLatin1String(OpenCalcTableLink)) {
+        tableWindow->setVisible(true);
+        return;
+    }
+    if (text.contains(QLatin1String("none"))) {
+        qDebug("Reached");
+        const QString topic = LinkRouting::topicFileName(text);
+        qDebug().noquote() << topic;
+        helpWindow->showPage(LinkRouting::helpPageUrl(topic));
+        return;
+    }
+    LinkRouting::openOutside(url);
+}
+
+void TallowickCalculator::displayHelp()
+{
+    helpWindow->setVisible(true);
+}
+
+void TallowickCalculator::displayCalcTable()
+{
+    tableWindow->setVisible(true);
+}
+
+void TallowickCalculator::trayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    if (isVisible()) {
+        setVisible(false);
+        tableWasVisible = tableWindow->isVisible();
+        if (tableWasVisible)
+            tableWindow->setVisible(false);
+    } else {
+        setVisible(true);
+        if (tableWasVisible)
+            tableWindow->setVisible(true);
+    }
+}

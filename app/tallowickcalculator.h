@@ -1,0 +1,46 @@
+#ifndef TALLOWICKCALCULATOR_H
+#define TALLOWICKCALCULATOR_H
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+class QAction;
+class QMenu;
+class About;
+class CalcTable;
+class helpsystem;
+
+namespace Ui {
+class TallowickCalculator;
+}
+
+class TallowickCalculator : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TallowickCalculator(QWidget *parent = nullptr);
+    ~TallowickCalculator() override;
+
+public Q_SLOTS:
+    void linkCliked(const QUrl &url);
+    void displayHelp();
+    void displayCalcTable();
+
+private Q_SLOTS:
+    void trayActivated(QSystemTrayIcon::ActivationReason reason);
+
+private:
+    void createTrayIcon();
+
+    QSystemTrayIcon *trayIcon = nullptr;
+    QMenu *trayMenu = nullptr;
+    QAction *trayExitAction = nullptr;
+    CalcTable *tableWindow = nullptr;
+    helpsystem *helpWindow = nullptr;
+    About *aboutDialog = nullptr;
+    Ui::TallowickCalculator *ui = nullptr;
+};
+
+#endif // TALLOWICKCALCULATOR_H

@@ -1,0 +1,24 @@
+#include "abouthelp.h"
+#include "ui_abouthelp.h"
+
+#include <QEvent>
+
+AboutHelp::AboutHelp(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::AboutHelp)
+{
+    ui->setupUi(this);
+    connect(ui->pushButton, SIGNAL(clicked()), this, SLOT(accept()));
+}
+
+AboutHelp::~AboutHelp()
+{
+    delete ui;
+}
+
+void AboutHelp::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}

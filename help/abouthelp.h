@@ -1,0 +1,25 @@
+#ifndef ABOUTHELP_H
+#define ABOUTHELP_H
+
+#include <QDialog>
+
+namespace Ui {
+class AboutHelp;
+}
+
+class AboutHelp : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AboutHelp(QWidget *parent = nullptr);
+    ~AboutHelp() override;
+
+protected:
+    void changeEvent(QEvent *e) override;
+
+private:
+    Ui::AboutHelp *ui = nullptr;
+};
+
+#endif // ABOUTHELP_H

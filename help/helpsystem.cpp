@@ -1,0 +1,50 @@
+#include "helpsystem.h"
+#include "ui_helpsystem.h"
+
+#include "abouthelp.h"
+#include "linkrouting.h"
+
+#include <QDebug>
+#include <QEvent>
+
+helpsystem::helpsystem(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::helpsystem)
+{
+    ui->setupUi(this);
+    ui->treeWidget->setColumnHidden(1, true);
+    connect(ui->treeWidget, SIGNAL(itemClicked(QTreeWidgetItem*,int)),
+            this, SLOT(setHelp(QTreeWidgetItem*,int)));
+    connect(ui->action_Close, SIGNAL(triggered()), this, SLOT(close()));
+    ui->treeWidget->expandAll();
+
+    aboutHelp = new AboutHelp(this);
+    connect(ui->action_About_Help, SIGNAL(triggered()), aboutHelp, SLOT(show()));
+}
+
+helpsystem::~helpsystem()
+{
+    delete ui;
+}
+
+void helpsystem::showPage(const QUrl &url)
+{
+    setVisible(true);
+    ui->webView->setUrl(url);
+}
+
+void helpsystem::setHelp(QTreeWidgetItem *item, int column)
+{
+    Q_UNUSED(column)
+    const QString address = QLatin1String(LinkRouting::HelpFolder)
+        + item->data(1, Qt::DisplayRole).toString();
+    qDebug().noquote() << address;
+    ui->webView->setUrl(QUrl(address));
+}
+
+void helpsystem::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}

@@ -1,0 +1,36 @@
+#ifndef HELPSYSTEM_H
+#define HELPSYSTEM_H
+
+#include <QMainWindow>
+#include <QUrl>
+
+class QTreeWidgetItem;
+class AboutHelp;
+
+namespace Ui {
+class helpsystem;
+}
+
+class helpsystem : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit helpsystem(QWidget *parent = nullptr);
+    ~helpsystem() override;
+
+    // Shows the window without raising it and loads url.
+    void showPage(const QUrl &url);
+
+public Q_SLOTS:
+    void setHelp(QTreeWidgetItem *item, int column);
+
+protected:
+    void changeEvent(QEvent *e) override;
+
+private:
+    AboutHelp *aboutHelp = nullptr;
+    Ui::helpsystem *ui = nullptr;
+};
+
+#endif // HELPSYSTEM_H

@@ -1,0 +1,28 @@
+#!/bin/bash
+# Installs what is missing, builds and starts Tallowick Calculator.
+#   run.sh                    start it on the current display
+#   run.sh --screenshot FILE  start it under a private Xvfb without network,
+#                             save a screenshot of the main window, and end it
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+bin=$build/tallowick-calculator
+
+if [ "${1:-}" = --screenshot ]; then
+    [ $# -eq 2 ] || { echo "usage: $0 --screenshot FILE" >&2; exit 2; }
+    "$root/scripts/deps.sh" screenshot
+    "$root/scripts/build.sh"
+    out=$(realpath -m "$2")
+    isolate=(unshare -n)
+    [ "$(id -u)" -eq 0 ] || isolate=(unshare -rn)
+    exec "${isolate[@]}" sh -c 'ip link set lo up && exec "$0" "$1" "$2"' \
+        "$root/scripts/screenshot.sh" "$bin" "$out"
+fi
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: run this on a desktop, or try '$0 --screenshot shot.png' for a headless look." >&2
+    exit 1
+fi
+"$root/scripts/deps.sh" build
+"$root/scripts/build.sh"
+exec "$bin"

@@ -1,0 +1,14 @@
+#!/bin/bash
+# Runs a test command with its own HOME, settings and runtime directories,
+# so nothing touches the user's store; removes them afterwards.
+set -euo pipefail
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/cache" "$scratch/runtime"
+chmod 0700 "$scratch/runtime"
+export HOME="$scratch/home"
+export XDG_CONFIG_HOME="$scratch/config"
+export XDG_DATA_HOME="$scratch/data"
+export XDG_CACHE_HOME="$scratch/cache"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+"$@"

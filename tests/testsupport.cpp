@@ -1,0 +1,133 @@
+#include "testsupport.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+
+namespace {
+
+bool frameTreeComplete(QWebFrame *frame)
+{
+    if (frame->evaluateJavaScript(QStringLiteral("document.readyState")).toString()
+        != QLatin1String("complete"))
+        return false;
+    const auto children = frame->childFrames();
+    for (QWebFrame *child : children) {
+        if (!frameTreeComplete(child))
+            return false;
+    }
+    return true;
+}
+
+QWebFrame *findFrame(QWebFrame *frame, const QString &name)
+{
+    if (frame->frameName() == name)
+        return frame;
+    const auto children = frame->childFrames();
+    for (QWebFrame *child : children) {
+        if (QWebFrame *found = findFrame(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList captured;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg)
+        captured.append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+}
+
+bool TestSupport::waitForLoad(QWebView *view, int timeoutMs)
+{
+    // Frames created by a page's script may appear late; require the tree
+    // to stay complete over a few event loop turns.
+    int stable = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        stable = frameTreeComplete(view->page()->mainFrame()) ? stable + 1 : 0;
+        if (stable >= 3)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+QWebFrame *TestSupport::frameNamed(QWebView *view, const QString &frameName)
+{
+    return findFrame(view->page()->mainFrame(), frameName);
+}
+
+QVariant TestSupport::eval(QWebFrame *frame, const QString &script)
+{
+    return frame->evaluateJavaScript(script);
+}
+
+QPoint TestSupport::elementCentre(QWebFrame *frame, const QString &selector)
+{
+    QWebElement element = frame->findFirstElement(selector);
+    if (element.isNull())
+        return QPoint(-1, -1);
+    element.evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
+    QPoint centre = element.geometry().center() - frame->scrollPosition();
+    for (QWebFrame *f = frame; f->parentFrame(); f = f->parentFrame())
+        centre += f->geometry().topLeft() - f->parentFrame()->scrollPosition();
+    return centre;
+}
+
+void TestSupport::click(QWebView *view, QWebFrame *frame, const QString &selector)
+{
+    const QPoint centre = elementCentre(frame, selector);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::qWait(0);
+}
+
+void TestSupport::typeInto(QWebView *view, QWebFrame *frame, const QString &selector, const QString &text)
+{
+    click(view, frame, selector);
+    QTest::keyClicks(view, text);
+}
+
+DebugCapture::DebugCapture()
+{
+    captured.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+DebugCapture::~DebugCapture()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+QStringList DebugCapture::lines() const
+{
+    return captured;
+}
+
+UrlCatcher::UrlCatcher()
+{
+    for (const char *scheme : {"http", "https", "mailto"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+}
+
+UrlCatcher::~UrlCatcher()
+{
+    for (const char *scheme : {"http", "https", "mailto"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+}
+
+void UrlCatcher::open(const QUrl &url)
+{
+    urls.append(url);
+}

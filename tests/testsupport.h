@@ -1,0 +1,70 @@
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+#include <QApplication>
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+class QWebFrame;
+class QWebView;
+
+namespace TestSupport {
+
+// Waits until the view's page and all its frames report readyState "complete".
+bool waitForLoad(QWebView *view, int timeoutMs = 10000);
+
+// The first frame (the main frame included) whose name is frameName.
+QWebFrame *frameNamed(QWebView *view, const QString &frameName);
+
+QVariant eval(QWebFrame *frame, const QString &script);
+
+// Centre of the first element matching selector, in the view's coordinates.
+QPoint elementCentre(QWebFrame *frame, const QString &selector);
+
+// Real mouse click on the element, as a person would make it.
+void click(QWebView *view, QWebFrame *frame, const QString &selector);
+
+// Clicks the element to focus it, then types text with real key events.
+void typeInto(QWebView *view, QWebFrame *frame, const QString &selector, const QString &text);
+
+// The one top-level widget of class T (the windows are created once).
+template<typename T>
+T *topLevel()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets) {
+        if (T *t = qobject_cast<T *>(w))
+            return t;
+    }
+    return nullptr;
+}
+
+}
+
+// Collects qDebug() lines while alive.
+class DebugCapture
+{
+public:
+    DebugCapture();
+    ~DebugCapture();
+    QStringList lines() const;
+};
+
+// Receives what would go to the desktop's URL handler for http, https and mailto.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlCatcher();
+    ~UrlCatcher() override;
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url);
+};
+
+#endif // TESTSUPPORT_H
