@@ -1,0 +1,129 @@
+# Shared helpers for end-to-end scripts: a private X display with an optional
+# tray host and window manager, the program under test, and window lookups.
+# Source it; every started process is ended by stop_all.
+
+E2E_PIDS=()
+APP_PID=
+APP_LOG=${APP_LOG:-$(mktemp "${TMPDIR:-/tmp}/tallowick-app.XXXXXX")}
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$APP_LOG" ] && { echo "--- program output:" >&2; cat "$APP_LOG" >&2; }
+    exit 1
+}
+
+# Polls a command until it succeeds, every 0.1 s for at most $1 seconds.
+wait_for() {
+    local seconds=$1; shift
+    local tries=$((seconds * 10))
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+start_xvfb() {
+    local n
+    for n in $(seq $((100 + RANDOM % 400)) 600); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    export DISPLAY=":$n"
+    wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
+}
+
+# A real XEmbed system tray at the top right of the screen.
+start_tray() {
+    trayer --edge top --align right --widthtype pixel --width 100 --height 32 \
+        --SetDockType false --SetPartialStrut false >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    wait_for 10 xdotool search --classname trayer || fail "trayer did not start"
+    sleep 1
+}
+
+start_wm() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' \
+        || fail "openbox did not start"
+}
+
+start_app() {
+    QT_QPA_PLATFORM=xcb "$@" >>"$APP_LOG" 2>&1 &
+    APP_PID=$!
+}
+
+app_running() { kill -0 "$APP_PID" 2>/dev/null; }
+app_ended() { ! app_running; }
+
+# Waits up to $1 seconds for the program to end and sets APP_EXIT to its exit
+# code, or to "running". Not for command substitution: only this shell can
+# reap its child.
+wait_app_exit() {
+    APP_EXIT=running
+    wait_for "$1" app_ended || return 0
+    APP_EXIT=0
+    wait "$APP_PID" || APP_EXIT=$?
+    APP_PID=
+}
+
+# Id of the visible window whose title is exactly $1.
+find_window() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+window_visible() { [ -n "$(find_window "$1")" ]; }
+window_hidden() { ! window_visible "$1"; }
+
+wait_window() {
+    wait_for "${2:-20}" window_visible "$1" || fail "no visible window titled '$1'"
+    find_window "$1"
+}
+
+window_size() {
+    xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+
+# Window-relative point to absolute screen coordinates.
+window_origin() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}'
+}
+
+# No --sync: it waits forever when the pointer is already there.
+click_at() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; }
+
+# Clicks the point (x, y) given relative to window $1.
+click_in_window() {
+    local ox oy
+    read -r ox oy < <(window_origin "$1")
+    click_at $((ox + $2)) $((oy + $3))
+}
+
+# Centre of our icon in the tray: the small window of our class that the tray
+# host has embedded, as "WxH+x+y  +absX+absY" in xwininfo's tree.
+tray_icon_centre() {
+    xwininfo -root -tree |
+        awk '/"tallowick-calculator": \("tallowick-calculator"/ {
+                 split($(NF-1), g, /[x+]/); split($NF, a, /\+/)
+                 if (g[1] <= 64 && g[2] <= 64) { print a[2] + int(g[1] / 2), a[3] + int(g[2] / 2); exit }
+             }'
+}
+
+shoot_window() { import -window "$1" "$2"; }
+shoot_screen() { import -window root "$1"; }
+
+# Waits until window $1 shows a painted page rather than an empty frame.
+wait_painted() {
+    wait_for 20 sh -c "[ \$(import -window $1 png:- | convert png:- -format %k info:) -gt 64 ]" \
+        || fail "window $1 was never painted"
+}
+
+stop_all() {
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    true
+}
