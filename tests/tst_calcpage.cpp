@@ -1,0 +1,452 @@
+#include "tallowickcalculator.h"
+#include "testsupport.h"
+#include "webconfig.h"
+
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+
+using TestSupport::eval;
+
+namespace {
+
+const char CalcPage[] = "qrc:/full_version/html/full_version/calc.html";
+const char MenuPage[] = "qrc:/full_version/html/full_version/menu.html";
+const char MessageAddress[] = "http://www.tallowick.example/message.php";
+
+const char *const Outputs[] = {"D", "E", "F", "G", "H", "I", "J", "K", "L"};
+
+const char FriendlyMessage[] = "<html><body>Market news</body></html>";
+
+// A message page that tries to take over the window it is shown in.
+const char HostileMessage[] =
+    "<html><head><script>"
+    "window.onload = function () {"
+    "  try { top.location = 'http://www.tallowick.example/phish'; }"
+    "  finally { document.title = 'tried'; }"
+    "};"
+    "</script></head><body style='margin:0'>"
+    "<a id='offer' href='http://www.tallowick.example/offer'>Spring offer</a> "
+    "<a id='topOffer' target='_top' href='http://www.tallowick.example/top'>Outlet</a>"
+    "</body></html>";
+
+QStringList noLevels()
+{
+    return QStringList() << "" << "" << "" << "" << "" << "" << "" << "" << "";
+}
+
+// Levels of a stock whose high, low and close are all the same price.
+QStringList flatLevels(const QString &price)
+{
+    return QStringList() << price << price << price << price << price << price
+                         << "0.000" << price << price;
+}
+
+}
+
+// Serves the message page to the web engine, which reaches it through this
+// server as its HTTP proxy; records every requested address.
+class MessageSite : public QTcpServer
+{
+public:
+    QByteArray page = FriendlyMessage;
+    QStringList requests;
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+            socket->setProperty("request", request);
+            if (!request.contains("\r\n\r\n"))
+                return;
+            const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
+            const QString target = QString::fromLatin1(line.value(1));
+            requests << target;
+            const bool found = target == QLatin1String(MessageAddress);
+            const QByteArray body = found ? page : QByteArray();
+            socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
+                          + QByteArray("Content-Type: text/html\r\nConnection: close\r\n")
+                          + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                          + body);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+};
+
+class TestCalcPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void calculate_data();
+    void calculate();
+    void format_data();
+    void format();
+    void inputLimits_data();
+    void inputLimits();
+    void resetEmptiesEveryField();
+    void menuReturnsToCalculator_data();
+    void menuReturnsToCalculator();
+    void linksLeavePageInPlace_data();
+    void linksLeavePageInPlace();
+    void messageFrameCannotNavigateWindow();
+
+private:
+    QWebFrame *calcFrame() const;
+    QString frameAddress() const;
+    QString value(const char *id) const;
+    void enter(const char *id, const QString &text);
+    void clearFields();
+    void openMenu();
+
+    MessageSite site;
+    UrlCatcher *desktop = nullptr;
+    TallowickCalculator *window = nullptr;
+    QWebView *view = nullptr;
+};
+
+void TestCalcPage::initTestCase()
+{
+    WebConfig::apply();
+    QVERIFY(site.listen(QHostAddress::LocalHost));
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), site.serverPort()));
+    // Links to the maker's site go to the desktop's browser; keep them here.
+    desktop = new UrlCatcher;
+
+    window = new TallowickCalculator;
+    window->show();
+    view = window->findChild<QWebView *>(QStringLiteral("webView"));
+    QVERIFY(view);
+    QVERIFY(TestSupport::waitForLoad(view));
+    QVERIFY(calcFrame());
+}
+
+void TestCalcPage::cleanupTestCase()
+{
+    delete window;
+    delete desktop;
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+void TestCalcPage::init()
+{
+    if (frameAddress() != QLatin1String(CalcPage))
+        eval(calcFrame(), QStringLiteral("location.replace('calc.html')"));
+    QTRY_COMPARE(frameAddress(), QString::fromLatin1(CalcPage));
+    QVERIFY(TestSupport::waitForLoad(view));
+}
+
+QWebFrame *TestCalcPage::calcFrame() const
+{
+    return TestSupport::frameNamed(view, QStringLiteral("iframeMain"));
+}
+
+QString TestCalcPage::frameAddress() const
+{
+    return eval(calcFrame(), QStringLiteral("location.href")).toString();
+}
+
+QString TestCalcPage::value(const char *id) const
+{
+    return eval(calcFrame(), QStringLiteral("document.getElementById('%1').value")
+                                 .arg(QLatin1String(id))).toString();
+}
+
+void TestCalcPage::enter(const char *id, const QString &text)
+{
+    const QString selector = QLatin1Char('#') + QLatin1String(id);
+    // The keyboard stops at the inputs' seven characters; longer prices are
+    // written by script, as the table page would take them.
+    if (text.size() <= 7) {
+        TestSupport::typeInto(view, calcFrame(), selector, text);
+    } else {
+        calcFrame()->findFirstElement(selector).evaluateJavaScript(
+            QStringLiteral("this.value = '%1'").arg(text));
+    }
+    QCOMPARE(value(id), text);
+}
+
+void TestCalcPage::clearFields()
+{
+    eval(calcFrame(), QStringLiteral(
+        "var inputs = document.querySelectorAll('input[type=text]');"
+        "for (var i = 0; i < inputs.length; ++i) inputs[i].value = '';"));
+}
+
+void TestCalcPage::openMenu()
+{
+    TestSupport::click(view, calcFrame(), QStringLiteral("a[href='menu.html']"));
+    QTRY_COMPARE(frameAddress(), QString::fromLatin1(MenuPage));
+    QVERIFY(TestSupport::waitForLoad(view));
+}
+
+void TestCalcPage::calculate_data()
+{
+    QTest::addColumn<QString>("high");
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<QStringList>("levels"); // D, E, F, G, H, I, J, K, L
+
+    QTest::newRow("example 1") << "25.40" << "24.10" << "25.00" << QStringList(
+        {"24.833", "25.567", "24.267", "26.133", "23.533", "22.800", "1.133", "25.200", "24.550"});
+    QTest::newRow("example 2") << "130.75" << "127.30" << "129.10" << QStringList(
+        {"129.050", "130.800", "127.350", "132.500", "125.600", "123.850", "3.400", "129.925", "128.200"});
+    QTest::newRow("example 3") << "10" << "9" << "9.5" << QStringList(
+        {"9.500", "10.000", "9.000", "10.500", "8.500", "8.000", "1.000", "9.750", "9.250"});
+    QTest::newRow("example 4, close set by script") << "1,234.5" << "1,200" << "1,220.25" << QStringList(
+        {"1218.250", "1236.500", "1202.000", "1252.750", "1183.750", "1165.500", "32.500", "1227.375", "1210.125"});
+    QTest::newRow("example 5, negative") << "-1" << "-3" << "-2" << QStringList(
+        {"-2.000", "-1.000", "-3.000", "0.000", "-4.000", "-5.000", "2.000", "-1.500", "-2.500"});
+    QTest::newRow("trailing zeros make no difference") << "25.4" << "24.1" << "25" << QStringList(
+        {"24.833", "25.567", "24.267", "26.133", "23.533", "22.800", "1.133", "25.200", "24.550"});
+
+    QTest::newRow("thousands comma") << "1,234.5" << "1,234.5" << "1,234.5" << flatLevels("1234.500");
+    QTest::newRow("second comma ends number, set by script")
+        << "1,234,567" << "1,234,567" << "1,234,567" << flatLevels("1234.000");
+    QTest::newRow("comma is no decimal point") << "12,5" << "12,5" << "12,5" << flatLevels("125.000");
+    QTest::newRow("blanks around") << " 42 " << " 42 " << " 42 " << flatLevels("42.000");
+    QTest::newRow("trailing letters") << "25.4abc" << "25.4abc" << "25.4abc" << flatLevels("25.400");
+    QTest::newRow("exponent") << "2.5e1" << "2.5e1" << "2.5e1" << flatLevels("25.000");
+    QTest::newRow("second point ends number") << "1.2.3" << "1.2.3" << "1.2.3" << flatLevels("1.200");
+    QTest::newRow("leading point") << ".5" << ".5" << ".5" << flatLevels("0.500");
+    QTest::newRow("no hexadecimal") << "0x10" << "0x10" << "0x10" << flatLevels("0.000");
+    QTest::newRow("negative zero shows unsigned") << "-0" << "-0" << "-0" << flatLevels("0.000");
+
+    QTest::newRow("all empty") << "" << "" << "" << noLevels();
+    QTest::newRow("low empty") << "25.40" << "" << "25.00" << noLevels();
+    QTest::newRow("close only blanks") << "25.40" << "24.10" << "   " << noLevels();
+    QTest::newRow("dollar sign") << "$25" << "24.10" << "25.00" << noLevels();
+    QTest::newRow("infinite high") << "1e999" << "24.10" << "25.00" << QStringList(
+        {"Infinity.000", "Infinity.000", "", "", "", "", "", "Infinity.000", ""});
+}
+
+void TestCalcPage::calculate()
+{
+    QFETCH(QString, high);
+    QFETCH(QString, low);
+    QFETCH(QString, close);
+    QFETCH(QStringList, levels);
+
+    clearFields();
+    enter("A", high);
+    enter("B", low);
+    enter("C", close);
+    TestSupport::click(view, calcFrame(), QStringLiteral("input[value='Calculate']"));
+
+    QStringList shown;
+    for (const char *id : Outputs)
+        shown << value(id);
+    QCOMPARE(shown, levels);
+    // The inputs keep what was typed, commas and all.
+    QCOMPARE(value("A"), high);
+    QCOMPARE(value("B"), low);
+    QCOMPARE(value("C"), close);
+}
+
+void TestCalcPage::format_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("tie rounds up") << "1.2345" << "1.235";
+    QTest::newRow("negative tie rounds toward zero") << "-1.2345" << "-1.234";
+    QTest::newRow("product just below tie") << "2.0035" << "2.003";
+    QTest::newRow("product exactly tie") << "1.0005" << "1.001";
+    QTest::newRow("-0.0005") << "-0.0005" << "0.000";
+    QTest::newRow("-0.0004") << "-0.0004" << "0.000";
+    QTest::newRow("zero") << "0" << "0.000";
+    QTest::newRow("negative zero") << "-0" << "0.000";
+    QTest::newRow("whole") << "12" << "12.000";
+    QTest::newRow("one decimal") << "12.5" << "12.500";
+    QTest::newRow("two decimals") << "12.25" << "12.250";
+    QTest::newRow("no thousands separator") << "-1234567.8912" << "-1234567.891";
+    QTest::newRow("exponent form, whole") << "1e21" << "1e+21.000";
+    QTest::newRow("exponent form, fraction") << "1.5e21" << "1.5e+21";
+    QTest::newRow("not a number") << "NaN" << "";
+    QTest::newRow("infinite") << "Infinity" << "Infinity.000";
+    QTest::newRow("negative infinite") << "-Infinity" << "-Infinity.000";
+}
+
+void TestCalcPage::format()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, text);
+
+    const QVariant shown = eval(calcFrame(), QStringLiteral("format(%1)").arg(number));
+    QCOMPARE(shown.type(), QVariant::String);
+    QCOMPARE(shown.toString(), text);
+}
+
+void TestCalcPage::inputLimits_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("high") << "A" << "25.4012" "3" << "25.4012";
+    QTest::newRow("low") << "B" << "1234567" "8" << "1234567";
+    QTest::newRow("close") << "C" << "1,234.5" "6" << "1,234.5";
+    QTest::newRow("symbol takes any length") << "symbol" << "ABCDEFGHIJKL" << "ABCDEFGHIJKL";
+    QTest::newRow("output takes any length") << "J" << "1234567.890" << "1234567.890";
+}
+
+void TestCalcPage::inputLimits()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+
+    clearFields();
+    TestSupport::typeInto(view, calcFrame(), QLatin1Char('#') + id, typed);
+    QCOMPARE(value(id.toLatin1().constData()), kept);
+}
+
+void TestCalcPage::resetEmptiesEveryField()
+{
+    clearFields();
+    enter("symbol", QStringLiteral("IBM"));
+    enter("A", QStringLiteral("25.40"));
+    enter("B", QStringLiteral("24.10"));
+    enter("C", QStringLiteral("25.00"));
+    TestSupport::click(view, calcFrame(), QStringLiteral("input[value='Calculate']"));
+    QCOMPARE(value("L"), QStringLiteral("24.550"));
+
+    TestSupport::click(view, calcFrame(), QStringLiteral("input[value='Reset']"));
+    QStringList fields;
+    for (const char *id : {"symbol", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"})
+        fields << QLatin1String(id) + QLatin1Char('=') + value(id);
+    QCOMPARE(fields, QStringList({"symbol=", "A=", "B=", "C=", "D=", "E=", "F=", "G=", "H=",
+                                  "I=", "J=", "K=", "L="}));
+}
+
+void TestCalcPage::menuReturnsToCalculator_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Back") << "#backLink" << "Back";
+    QTest::newRow("Calculator") << "#calculatorLink" << "Calculator";
+}
+
+void TestCalcPage::menuReturnsToCalculator()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, text);
+
+    openMenu();
+    QCOMPARE(calcFrame()->findFirstElement(link).toPlainText(), text);
+    TestSupport::click(view, calcFrame(), link);
+    QTRY_COMPARE(frameAddress(), QString::fromLatin1(CalcPage));
+    QVERIFY(TestSupport::waitForLoad(view));
+    QVERIFY(!calcFrame()->findFirstElement(QStringLiteral("form#inputData #A")).isNull());
+}
+
+void TestCalcPage::linksLeavePageInPlace_data()
+{
+    QTest::addColumn<bool>("onMenu");
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+
+    const auto calcLink = [](const char *text, const QString &address,
+                             const QString &selector = QString()) {
+        QTest::newRow(text) << false
+                            << (selector.isEmpty() ? "a[href='" + address + "']" : selector)
+                            << text << address;
+    };
+    calcLink("Yesterday's High", "http://none.none/yesterdays_high.html");
+    calcLink("Yesterday's Low", "http://none.none/yesterdays_low.html");
+    calcLink("Yesterday's Close", "http://none.none/yesterdays_close.html");
+    calcLink("Second Resistance", "http://none.none/resistance2.html");
+    calcLink("First Resistance", "http://none.none/resistance1.html");
+    calcLink("Help", "http://none.none/general_help.html");
+    calcLink("Sub-Resistance", "http://none.none/sub-r.html");
+    calcLink("Pivot", "http://none.none/pivot.html");
+    calcLink("Sub-Support", "http://none.none/sub-s.html");
+    calcLink("First-Support", "http://none.none/support1.html");
+    calcLink("Second Support", "http://none.none/support2.html");
+    calcLink("Third Support", "http://none.none/support3.html", ".link1 a[href$='support3.html']");
+    calcLink("Reversal Point", "http://none.none/support3.html", ".reversalSupport a");
+    calcLink("Profit Spread", "http://none.none/profit.html");
+    calcLink("10 Stock Calc", "http://none.none/open_calc_table");
+
+    QTest::newRow("menu: 10 Stock Calc") << true << "#calcTableLink" << "10 Stock Calc"
+                                         << "http://none.none/open_calc_table";
+    QTest::newRow("menu: Training Videos") << true << "#videosLink" << "Training Videos"
+                                           << "http://www.tallowick.example/videos/";
+    QTest::newRow("menu: Other Products") << true << "#productsLink" << "Other Products"
+                                          << "http://www.tallowick.example/products";
+}
+
+void TestCalcPage::linksLeavePageInPlace()
+{
+    QFETCH(bool, onMenu);
+    QFETCH(QString, selector);
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+
+    if (onMenu)
+        openMenu();
+    const QString page = frameAddress();
+    QCOMPARE(calcFrame()->findFirstElement(selector).toPlainText(), text);
+    // A reload or another document would drop this mark.
+    eval(calcFrame(), QStringLiteral("window.mark = 'still here'"));
+
+    QSignalSpy raised(view->page(), SIGNAL(linkClicked(QUrl)));
+    TestSupport::click(view, calcFrame(), selector);
+    QTRY_COMPARE(raised.count(), 1);
+    QCOMPARE(raised.at(0).at(0).toUrl(), QUrl(address));
+    QTest::qWait(50);
+    QCOMPARE(frameAddress(), page);
+    QCOMPARE(eval(calcFrame(), QStringLiteral("window.mark")).toString(), QStringLiteral("still here"));
+}
+
+void TestCalcPage::messageFrameCannotNavigateWindow()
+{
+    // Guarded: a frame that did take the window over would delete this one.
+    QPointer<QWebFrame> message = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
+    QVERIFY(message);
+    QTRY_VERIFY(site.requests.contains(QLatin1String(MessageAddress)));
+
+    site.page = HostileMessage;
+    site.requests.clear();
+    // What the hourly timer runs: the frame asks the site again.
+    eval(calcFrame(), QStringLiteral("refreshMessage()"));
+    QTRY_VERIFY(!message || eval(message, QStringLiteral("document.title")) == QStringLiteral("tried"));
+    QTest::qWait(200);
+    site.page = FriendlyMessage;
+
+    QCOMPARE(view->page()->mainFrame()->url(),
+             QUrl(QStringLiteral("qrc:/full_version/html/full_version/index.html")));
+    QCOMPARE(site.requests, QStringList(QLatin1String(MessageAddress)));
+    QVERIFY(message);
+    QCOMPARE(frameAddress(), QString::fromLatin1(CalcPage));
+
+    // Its links still reach the native side, those aimed at the top too.
+    QSignalSpy raised(view->page(), SIGNAL(linkClicked(QUrl)));
+    TestSupport::click(view, message, QStringLiteral("#offer"));
+    TestSupport::click(view, message, QStringLiteral("#topOffer"));
+    QTRY_COMPARE(raised.count(), 2);
+    QCOMPARE(raised.at(0).at(0).toUrl(), QUrl(QStringLiteral("http://www.tallowick.example/offer")));
+    QCOMPARE(raised.at(1).at(0).toUrl(), QUrl(QStringLiteral("http://www.tallowick.example/top")));
+    QCOMPARE(frameAddress(), QString::fromLatin1(CalcPage));
+}
+
+QTEST_MAIN(TestCalcPage)
+#include "tst_calcpage.moc"
