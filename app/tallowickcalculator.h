@@ -23,6 +23,9 @@ public:
     explicit TallowickCalculator(QWidget *parent = nullptr);
     ~TallowickCalculator() override;
 
+    // Another launch of the program asked this copy to come forward.
+    void showFromAnotherLaunch();
+
 public Q_SLOTS:
     void linkCliked(const QUrl &url);
     void displayHelp();
