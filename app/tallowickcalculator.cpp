@@ -95,6 +95,14 @@ void TallowickCalculator::displayCalcTable()
     tableWindow->setVisible(true);
 }
 
+void TallowickCalculator::showFromAnotherLaunch()
+{
+    if (!isVisible())
+        trayActivated(QSystemTrayIcon::Trigger);
+    raise();
+    activateWindow();
+}
+
 void TallowickCalculator::trayActivated(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason != QSystemTrayIcon::Trigger)
