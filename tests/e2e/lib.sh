@@ -101,15 +101,21 @@ click_in_window() {
     click_at $((ox + $2)) $((oy + $3))
 }
 
-# Centre of our icon in the tray: the small window of our class that the tray
-# host has embedded, as "WxH+x+y  +absX+absY" in xwininfo's tree.
-tray_icon_centre() {
+# Our icons in the tray, one "x y width height" line each: the small windows
+# of our class that the tray host has embedded ("WxH+x+y  +absX+absY").
+tray_icons() {
     xwininfo -root -tree |
         awk '/"tallowick-calculator": \("tallowick-calculator"/ {
                  split($(NF-1), g, /[x+]/); split($NF, a, /\+/)
-                 if (g[1] <= 64 && g[2] <= 64) { print a[2] + int(g[1] / 2), a[3] + int(g[2] / 2); exit }
+                 if (g[1] <= 64 && g[2] <= 64) print a[2], a[3], g[1], g[2]
              }'
 }
+
+tray_icon_centre() {
+    tray_icons | awk 'NR == 1 { print $1 + int($3 / 2), $2 + int($4 / 2) }'
+}
+
+has_tray_icon() { [ -n "$(tray_icons)" ]; }
 
 shoot_window() { import -window "$1" "$2"; }
 shoot_screen() { import -window root "$1"; }

@@ -16,7 +16,6 @@ for title in "Tallowick Calculator Table" "Help" "About"; do
 done
 wait_painted "$win"
 
-has_tray_icon() { [ -n "$(tray_icon_centre)" ]; }
 wait_for 10 has_tray_icon || fail "no tray icon"
 read -r tx ty < <(tray_icon_centre)
 click_at "$tx" "$ty"
