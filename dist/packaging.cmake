@@ -1,0 +1,49 @@
+# Desktop integration, the Debian package and the tests that check both.
+# Included from the top-level CMakeLists.txt after the targets and CTest.
+
+set(TALLOWICK_APP_ID example.tallowick.Calculator)
+set(TALLOWICK_DIST_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+install(FILES ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The tray icon doubles as the 32x32 launcher icon; the vector version
+# serves every larger size.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/resources/background_icon.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
+  RENAME ${TALLOWICK_APP_ID}.png)
+install(FILES ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tallowick-calculator)
+set(CPACK_PACKAGE_VENDOR Tallowick)
+set(CPACK_PACKAGE_CONTACT "Tallowick <support@tallowick.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "pivot point, support and resistance levels for stock traders")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "From a stock's previous trading day's high, low and close, Tallowick
+Calculator computes the day's pivot point, the resistance and support
+levels around it and the profit spread. A ten-stock table keeps its
+symbols across restarts, and prices can be fetched from a quote service.")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE http://www.tallowick.example)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# dpkg-shlibdeps turns the executable's linked libraries into Depends.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+if(BUILD_TESTING)
+  add_test(NAME desktop_entry
+    COMMAND desktop-file-validate ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.desktop)
+  add_test(NAME metainfo
+    COMMAND appstreamcli validate --no-net ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.metainfo.xml)
+  add_test(NAME deb
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/isolate.sh ${CMAKE_SOURCE_DIR}/tests/packaging/deb.sh)
+  set_tests_properties(deb PROPERTIES
+    ENVIRONMENT "CPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake;APP_ID=${TALLOWICK_APP_ID}"
+    TIMEOUT 120)
+  set_tests_properties(desktop_entry metainfo deb PROPERTIES LABELS packaging)
+endif()

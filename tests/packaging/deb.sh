@@ -1,0 +1,58 @@
+#!/bin/bash
+# Builds the Debian package from the finished build tree, checks what it
+# declares and holds, unpacks it into a scratch root and runs the unpacked
+# program under Xvfb until it is closed through "&File" / "&Exit".
+# Needs CPACK_CONFIG (the build tree's CPackConfig.cmake) and APP_ID.
+set -euo pipefail
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-deb.XXXXXX")
+APP_LOG=$scratch/app.log
+source "$(dirname "$0")/../e2e/lib.sh"
+trap 'stop_all; rm -rf "$scratch"' EXIT
+
+cpack --config "$CPACK_CONFIG" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
+    || { cat "$scratch/cpack.log" >&2; fail "cpack did not build the package"; }
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
+deb=${debs[0]}
+dpkg-deb -I "$deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tallowick-calculator ] || fail "package is named '$(field Package)'"
+[[ "$(field Maintainer)" == *@tallowick.example\> ]] || fail "maintainer is '$(field Maintainer)'"
+depends=$(field Depends)
+declared=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')
+for lib in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5 libqt5network5 \
+           libqt5webkit5; do
+    grep -qxF "$lib" <<<"$declared" || fail "Depends lacks $lib: $depends"
+done
+
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for path in usr/bin/tallowick-calculator \
+            "usr/share/applications/$APP_ID.desktop" \
+            "usr/share/metainfo/$APP_ID.metainfo.xml" \
+            "usr/share/icons/hicolor/32x32/apps/$APP_ID.png" \
+            "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg"; do
+    grep -qx "\./$path" <<<"$listing" || fail "package lacks /$path"
+done
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+bin=$root/usr/bin/tallowick-calculator
+file -b "$bin" | grep -q ', stripped' || fail "installed program is not stripped: $(file -b "$bin")"
+file -b "$root/usr/share/icons/hicolor/32x32/apps/$APP_ID.png" | grep -q '32 x 32' \
+    || fail "the 32x32 icon is not a 32 x 32 PNG"
+entry=$root/usr/share/applications/$APP_ID.desktop
+grep -qx 'Exec=tallowick-calculator' "$entry" || fail "desktop entry does not start the installed program"
+grep -qx "Icon=$APP_ID" "$entry" || fail "desktop entry does not name the installed icon"
+
+start_xvfb
+start_app "$bin"
+win=$(wait_window "Tallowick Calculator")
+wait_painted "$win"
+xdotool windowfocus --sync "$win"
+xdotool key --window "$win" alt+f
+sleep 0.5
+xdotool key e
+wait_app_exit 10
+[ "$APP_EXIT" = 0 ] || fail "installed program ended with '$APP_EXIT' instead of 0"
+echo "PASS"
