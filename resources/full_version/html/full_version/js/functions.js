@@ -1,3 +1,20 @@
+// The message page comes from the maker's web site. It is requested only
+// once the calculator has loaded, so a slow or missing network never holds
+// the page up, and it is refreshed hourly.
+var makerSite = "http://www.tallowick.example";
+var messageRefreshMs = 3600000;
+
+function showMessages() {
+	document.getElementById("ad_frame").src = makerSite + "/message.php";
+	setTimeout(refreshMessage, messageRefreshMs);
+}
+
+function refreshMessage() {
+	var frame = document.getElementById("ad_frame");
+	frame.src = frame.src;
+	setTimeout(refreshMessage, messageRefreshMs);
+}
+
 // Pivot levels of one stock from the previous day's high (A), low (B) and
 // close (C). Every level derives from the pivot, so an input that does not
 // parse leaves all nine outputs empty.
