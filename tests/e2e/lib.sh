@@ -133,3 +133,45 @@ stop_all() {
     wait 2>/dev/null
     true
 }
+
+# Runs e2e_probe (probe.cpp): it builds its own copy of the window set, with
+# a scratch settings store, and measures it on this display. Call it before
+# start_app, while no tray icon of the program is wanted but the tested one.
+probe() {
+    local config rc=0
+    config=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-probe.XXXXXX")
+    XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=xcb "$E2E_PROBE" "$@" || rc=$?
+    rm -rf "$config"
+    return $rc
+}
+
+# "x y width height" of the program's open pop-up menu, if any: a visible
+# window of ours that the window manager leaves alone (override-redirect).
+popup_geometry() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname tallowick-calculator 2>/dev/null); do
+        xwininfo -id "$w" | awk '/Override Redirect State: yes/ {o=1}
+            /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+            /Width:/ {w=$2} /Height:/ {h=$2} END {if (o) print x, y, w, h}'
+    done | head -n 1
+}
+
+popup_open() { [ -n "$(popup_geometry)" ]; }
+popup_closed() { ! popup_open; }
+
+# Opens a menu of window $1 with key $2 (alt+f) and picks an entry with key $3.
+menu_pick() {
+    xdotool windowactivate --sync "$1" key "$2"
+    wait_for 5 popup_open || fail "$2 opened no menu"
+    xdotool key "$3"
+    wait_for 5 popup_closed || fail "the menu of $2 stayed open after $3"
+}
+
+# Closes the window titled exactly $1 as its title bar's close button would.
+close_window() { wmctrl -F -c "$1"; }
+
+# Number of pixels in which two pictures of the same size differ.
+pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# Cuts the rectangle "x y width height" ($3..$6) out of picture $1 into $2.
+crop() { /usr/bin/convert "$1" -crop "${5}x${6}+${3}+${4}" +repage "$2"; }

@@ -1,0 +1,39 @@
+#!/bin/bash
+# A click on "Pivot" on the calculator page opens the help window on the
+# pivot page. The click point and the reference pictures come from the real
+# window set measured on this display (e2e_probe).
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+trap stop_all EXIT
+art=${E2E_ARTIFACTS:-/tmp}/pivot
+mkdir -p "$art"
+
+start_xvfb
+start_wm
+read -r px py < <(probe "Tallowick Calculator" 'iframeMain|a[href="http://none.none/pivot.html"]')
+read -r vx vy vw vh < <(probe "Help" load=qrc:/help/html/help/pivot.html shot="$art/pivot-reference.png")
+# A sibling page shows that the comparison tells pages apart.
+probe "Help" load=qrc:/help/html/help/pivot.html load=qrc:/help/html/help/support1.html \
+    shot="$art/support1-reference.png" >/dev/null
+
+start_app "$TALLOWICK_BIN"
+win=$(wait_window "Tallowick Calculator")
+wait_painted "$win"
+window_hidden "Help" || fail "the help window is visible before the click"
+
+click_in_window "$win" "$px" "$py"
+help=$(wait_window "Help" 10)
+
+shows_pivot_page() {
+    shoot_window "$help" "$art/help.png"
+    crop "$art/help.png" "$art/help-page.png" "$vx" "$vy" "$vw" "$vh"
+    [ "$(pixels_differing "$art/help-page.png" "$art/pivot-reference.png")" = 0 ]
+}
+wait_for 10 shows_pivot_page \
+    || fail "the help window does not show the pivot page ($(pixels_differing "$art/help-page.png" "$art/pivot-reference.png") pixels differ)"
+other=$(pixels_differing "$art/help-page.png" "$art/support1-reference.png")
+[ "$other" -gt 1000 ] || fail "the pivot and support1 pages differ in only $other pixels"
+
+# The routing's own account of the click: a help link, topic pivot.html.
+[ "$(cat "$APP_LOG")" = "$(printf 'Reached\npivot.html')" ] || fail "unexpected program output"
+echo PASS

@@ -1,0 +1,161 @@
+// Measures the real window set on the display the end-to-end scripts use, so
+// that they click what a person would click and compare what they see with a
+// rendering of known content, without coordinates written into the scripts.
+//
+//   e2e_probe TITLE QUERY...
+//
+// builds the window set as the program does, shows the window titled TITLE
+// and answers each query in turn, one output line each, in the coordinates of
+// that window's client area:
+//
+//   #NAME            centre of the child widget NAME: "x y"
+//   menu=TEXT        centre of the menu titled TEXT in the window's menu bar
+//   FRAME|SELECTOR   centre of the first element matching SELECTOR in the frame
+//                    named FRAME of the window's web view (empty FRAME: the
+//                    page itself): "x y"; fails when it lies outside the view,
+//                    since the program would not scroll it into view either
+//   load=URL         loads URL into the window's web view: no output
+//   shot=FILE        saves a picture of the window's web view as it is painted:
+//                    "x y width height" of the view
+//
+// Exits with 1 and a message on stderr when a query cannot be answered.
+
+#include "tallowickcalculator.h"
+#include "testsupport.h"
+#include "webconfig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <QTextStream>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebView>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream out(stdout);
+QTextStream err(stderr);
+
+QWidget *windowTitled(const QString &title)
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets) {
+        if (w->isWindow() && w->windowTitle() == title)
+            return w;
+    }
+    return nullptr;
+}
+
+bool showAndSettle(QWidget *window, QWebView *view)
+{
+    window->setVisible(true);
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    if (view && !TestSupport::waitForLoad(view))
+        return false;
+    QTest::qWait(100);
+    return true;
+}
+
+// Where a person sees the element now: unlike TestSupport::elementCentre this
+// never scrolls.
+bool elementPoint(QWidget *window, QWebView *view, const QString &frameName,
+                  const QString &selector, QPoint *point)
+{
+    QWebFrame *frame = frameName.isEmpty() ? view->page()->mainFrame()
+                                           : TestSupport::frameNamed(view, frameName);
+    if (!frame)
+        return false;
+    const QWebElement element = frame->findFirstElement(selector);
+    if (element.isNull())
+        return false;
+    QPoint centre = element.geometry().center() - frame->scrollPosition();
+    for (QWebFrame *f = frame; f->parentFrame(); f = f->parentFrame())
+        centre += f->geometry().topLeft() - f->parentFrame()->scrollPosition();
+    if (!view->rect().contains(centre))
+        return false;
+    *point = view->mapTo(window, centre);
+    return true;
+}
+
+bool answer(QWidget *window, QWebView *view, const QString &query)
+{
+    if (query.startsWith(QLatin1Char('#'))) {
+        QWidget *child = window->findChild<QWidget *>(query.mid(1));
+        if (!child || !child->isVisible())
+            return false;
+        const QPoint centre = child->mapTo(window, child->rect().center());
+        out << centre.x() << ' ' << centre.y() << Qt::endl;
+        return true;
+    }
+    if (query.startsWith(QLatin1String("menu="))) {
+        const QMenuBar *bar = window->findChild<QMenuBar *>();
+        const auto actions = bar ? bar->actions() : QList<QAction *>();
+        for (QAction *action : actions) {
+            if (action->text() == query.mid(5)) {
+                const QPoint centre = bar->mapTo(window, bar->actionGeometry(action).center());
+                out << centre.x() << ' ' << centre.y() << Qt::endl;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!view)
+        return false;
+    if (query.startsWith(QLatin1String("load="))) {
+        view->setUrl(QUrl(query.mid(5)));
+        return showAndSettle(window, view);
+    }
+    if (query.startsWith(QLatin1String("shot="))) {
+        const QRect r(view->mapTo(window, QPoint(0, 0)), view->size());
+        if (!view->grab().save(query.mid(5), "PNG"))
+            return false;
+        out << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << Qt::endl;
+        return true;
+    }
+    const int bar = query.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return false;
+    QPoint point;
+    if (!elementPoint(window, view, query.left(bar), query.mid(bar + 1), &point))
+        return false;
+    out << point.x() << ' ' << point.y() << Qt::endl;
+    return true;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2) {
+        err << "usage: e2e_probe TITLE QUERY..." << Qt::endl;
+        return 2;
+    }
+    WebConfig::apply();
+    TallowickCalculator main;
+    main.setVisible(true);
+
+    QWidget *window = windowTitled(args.first());
+    if (!window) {
+        err << "no window titled " << args.first() << Qt::endl;
+        return 1;
+    }
+    QWebView *view = window->findChild<QWebView *>();
+    if (!showAndSettle(window, view)) {
+        err << "window " << args.first() << " did not settle" << Qt::endl;
+        return 1;
+    }
+    for (const QString &query : args.mid(1)) {
+        if (!answer(window, view, query)) {
+            err << "cannot answer " << query << Qt::endl;
+            return 1;
+        }
+    }
+    return 0;
+}
