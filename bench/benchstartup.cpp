@@ -1,0 +1,388 @@
+// Start-up benchmark: runs the real program and a bare QWebView as whole
+// processes, in turn, on the X server named by $DISPLAY, and prints how long
+// each takes from exec to its window showing the finished page, and its peak
+// memory, with the program's figures as ratios to the bare view's.
+//
+//   bench_startup RUNS BARE_VIEW PROGRAM
+//
+// "Finished page" is judged from outside, as a person would: the X server
+// reports every paint into the window (DAMAGE), and after each one the
+// window's pixels are compared with what it shows once it has settled. That
+// settled picture comes from one untimed run of each program first, which
+// also warms the file cache. Nothing in the programs is changed or told that
+// it is being measured, so whatever the real start-up does counts.
+//
+// Peak memory is the largest resident set of the process over its whole
+// life (the kernel's accounting at exit): start, painting, one more second
+// for work that goes on behind the first paint, and closing through its
+// window manager close request.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+const Seconds SettleTime(1.5);   // no paint for this long: the page has settled
+const Seconds SettleLimit(8);    // a blinking caret never settles; take it as it is
+const Seconds LingerTime(1.0);   // kept running after painting, for the memory figure
+const Seconds RunLimit(30);
+const Seconds ExitLimit(10);
+// Share of pixels that may differ from the settled picture: a text caret.
+const double PixelTolerance = 0.002;
+
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+struct Subject
+{
+    const char *label;
+    const char *title;
+    const char *path;
+    Image settled;
+};
+
+struct Figures
+{
+    double milliseconds;
+    double megabytes;
+};
+
+struct Server
+{
+    Display *display = nullptr;
+    Window root = 0;
+    int damageEvent = 0;
+    Atom wmProtocols = 0;
+    Atom wmDeleteWindow = 0;
+};
+
+Server x;
+
+// Windows vanish while we look at them; their errors mean "not there".
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+void openServer()
+{
+    x.display = XOpenDisplay(nullptr);
+    if (!x.display)
+        throw std::runtime_error("cannot open the X display");
+    int damageError = 0;
+    if (!XDamageQueryExtension(x.display, &x.damageEvent, &damageError))
+        throw std::runtime_error("the X server lacks the DAMAGE extension");
+    fcntl(ConnectionNumber(x.display), F_SETFD, FD_CLOEXEC);
+    XSetErrorHandler(ignoreError);
+    x.root = DefaultRootWindow(x.display);
+    x.wmProtocols = XInternAtom(x.display, "WM_PROTOCOLS", False);
+    x.wmDeleteWindow = XInternAtom(x.display, "WM_DELETE_WINDOW", False);
+    XSelectInput(x.display, x.root, SubstructureNotifyMask);
+    XSync(x.display, False);
+}
+
+std::string title(Window window)
+{
+    XTextProperty name;
+    if (!XGetWMName(x.display, window, &name) || !name.value)
+        return {};
+    std::string text(reinterpret_cast<const char *>(name.value), name.nitems);
+    XFree(name.value);
+    return text;
+}
+
+bool grab(Window window, Image &image)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x.display, window, &attributes))
+        return false;
+    XImage *shot = XGetImage(x.display, window, 0, 0, attributes.width, attributes.height,
+                             AllPlanes, ZPixmap);
+    if (!shot)
+        return false;
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.pixels.resize(size_t(image.width) * image.height);
+    uint32_t *pixel = image.pixels.data();
+    for (int row = 0; row < image.height; ++row) {
+        for (int column = 0; column < image.width; ++column) {
+            *pixel++ = shot->bits_per_pixel == 32
+                ? reinterpret_cast<const uint32_t *>(shot->data + row * shot->bytes_per_line)[column]
+                    & 0xffffff
+                : XGetPixel(shot, column, row) & 0xffffff;
+        }
+    }
+    XDestroyImage(shot);
+    return true;
+}
+
+bool looksAlike(const Image &a, const Image &b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.empty())
+        return false;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        differing += a.pixels[i] != b.pixels[i];
+    return differing <= PixelTolerance * a.pixels.size();
+}
+
+pid_t spawn(const char *path)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(path, path, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    return pid;
+}
+
+void askToClose(Window window)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = x.wmProtocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(x.wmDeleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x.display, window, False, NoEventMask, &event);
+    XFlush(x.display);
+}
+
+// Reaps the process, killing it if it does not end in time; peak memory in MB.
+double reap(pid_t pid, const char *label)
+{
+    int status = 0;
+    rusage usage = {};
+    const auto limit = Clock::now() + ExitLimit;
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (Clock::now() > limit) {
+            std::fprintf(stderr, "%s did not end when asked; killed\n", label);
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "%s ended abnormally (status %d)\n", label, status);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void linger()
+{
+    std::this_thread::sleep_for(LingerTime);
+}
+
+// One process of the subject, from exec to its page painted, then closed.
+// Without a settled picture yet, waits for the page to settle and keeps it.
+class Run
+{
+public:
+    Run(Subject &subject)
+        : subject(subject)
+    {
+    }
+
+    // whileShown runs once the page is painted, before the window is closed.
+    Figures measure(const std::function<void()> &whileShown = linger)
+    {
+        const bool calibrating = subject.settled.pixels.empty();
+        XSync(x.display, True); // drops what earlier runs left in the queue
+        start = Clock::now();
+        pid = spawn(subject.path);
+        for (;;) {
+            const bool fresh = waitForEvents();
+            if (calibrating ? settled() : fresh && looksAlike(latest, subject.settled))
+                break;
+        }
+        const double milliseconds = Seconds(lastChange - start).count() * 1000;
+        XDamageDestroy(x.display, damage);
+        if (calibrating)
+            subject.settled = latest;
+        else
+            whileShown();
+        askToClose(window);
+        return {milliseconds, reap(pid, subject.label)};
+    }
+
+private:
+    // Whether the window has been grabbed anew.
+    bool waitForEvents()
+    {
+        if (Clock::now() - start > RunLimit)
+            fail("never showed its page");
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            fail("ended before its page was painted");
+        pollfd connection = {ConnectionNumber(x.display), POLLIN, 0};
+        if (!XPending(x.display))
+            poll(&connection, 1, 50);
+        bool changed = false;
+        while (XPending(x.display)) {
+            XEvent event;
+            XNextEvent(x.display, &event);
+            changed |= handle(event);
+        }
+        const auto seen = Clock::now();
+        if (!changed || !grab(window, latest))
+            return false;
+        lastChange = seen;
+        return true;
+    }
+
+    // Whether the event says the window may show something new.
+    bool handle(const XEvent &event)
+    {
+        if (event.type == MapNotify && !window && title(event.xmap.window) == subject.title) {
+            window = event.xmap.window;
+            damage = XDamageCreate(x.display, window, XDamageReportNonEmpty);
+            return true; // it may have painted before the damage was watched
+        }
+        if (event.type == x.damageEvent + XDamageNotify
+            && reinterpret_cast<const XDamageNotifyEvent &>(event).damage == damage) {
+            XDamageSubtract(x.display, damage, None, None);
+            return true;
+        }
+        return false;
+    }
+
+    bool settled()
+    {
+        if (!window || latest.pixels.empty())
+            return false;
+        const auto now = Clock::now();
+        return now - lastChange >= SettleTime || now - start >= SettleLimit;
+    }
+
+    [[noreturn]] void fail(const char *what)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        throw std::runtime_error(std::string(subject.label) + " " + what);
+    }
+
+    Subject &subject;
+    Clock::time_point start;
+    Clock::time_point lastChange;
+    pid_t pid = 0;
+    Window window = 0;
+    Damage damage = 0;
+    Image latest;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double minimum(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+std::string cell(const std::vector<double> &values, const char *unit)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f %s (%.0f)", median(values), unit, minimum(values));
+    return text;
+}
+
+// Ratios are taken pair by pair, each program figure against the bare view's
+// of the same round, so that a drift in the machine's speed cancels out.
+void printRow(const char *figure, const std::string &bareCell, const std::vector<double> &bare,
+              const std::vector<double> &program, const char *unit, const char *goal)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < bare.size(); ++i)
+        ratios.push_back(program[i] / bare[i]);
+    std::printf("| %s | %s | %s | %.2f (%.2f) | %s |\n", figure, bareCell.c_str(),
+                cell(program, unit).c_str(), median(ratios), minimum(ratios), goal);
+}
+
+// Starts the program again while it runs: the time until that second
+// process has asked the first to show itself and ended, in milliseconds.
+double secondLaunch(const Subject &program)
+{
+    const auto start = Clock::now();
+    reap(spawn(program.path), "second launch");
+    return Seconds(Clock::now() - start).count() * 1000;
+}
+
+void benchmark(int runs, Subject &bare, Subject &program)
+{
+    Run(bare).measure();
+    Run(program).measure();
+    std::vector<double> bareTimes, programTimes, bareMemory, programMemory, secondTimes;
+    for (int i = 0; i < runs; ++i) {
+        const Figures yardstick = Run(bare).measure();
+        const Figures real = Run(program).measure();
+        Run(program).measure([&] { secondTimes.push_back(secondLaunch(program)); });
+        std::fprintf(stderr, "run %d: bare %.0f ms %.1f MB, program %.0f ms %.1f MB, second launch %.0f ms\n",
+                     i + 1, yardstick.milliseconds, yardstick.megabytes, real.milliseconds,
+                     real.megabytes, secondTimes.back());
+        bareTimes.push_back(yardstick.milliseconds);
+        bareMemory.push_back(yardstick.megabytes);
+        programTimes.push_back(real.milliseconds);
+        programMemory.push_back(real.megabytes);
+    }
+    std::printf("\nStart-up, %d runs each; median (min); ratios to the bare QWebView of the same round\n\n", runs);
+    std::printf("| figure | bare QWebView | Tallowick Calculator | ratio | goal |\n");
+    std::printf("| --- | --- | --- | --- | --- |\n");
+    printRow("process start to page painted", cell(bareTimes, "ms"), bareTimes, programTimes,
+             "ms", "1.3");
+    printRow("peak memory", cell(bareMemory, "MB"), bareMemory, programMemory, "MB", "1.2");
+    // Its ratio is to the bare view's start-up: what a launch costs at least.
+    printRow("second launch while it runs, start to exit", "-", bareTimes, secondTimes, "ms",
+             "-");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4 || std::atoi(argv[1]) < 1) {
+        std::fprintf(stderr, "usage: %s RUNS BARE_VIEW PROGRAM\n", argv[0]);
+        return 2;
+    }
+    Subject bare = {"bare QWebView", "Bare QWebView", argv[2], {}};
+    Subject program = {"Tallowick Calculator", "Tallowick Calculator", argv[3], {}};
+    try {
+        openServer();
+        benchmark(std::atoi(argv[1]), bare, program);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench_startup: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
