@@ -70,3 +70,47 @@ function format(xx) {
 		return text + "0";
 	return text;
 }
+
+// Yesterday's high, low and close for a symbol. The query service reads them
+// off the quote site's price page for us and answers in XML; the tables
+// store tells it how to read html.
+var queryServiceHost = "query.tallowick.example";
+var tablesStoreHost = "tables.tallowick.example";
+var quoteSiteHost = "quotes.tallowick.example";
+
+// The statement is sent already percent-encoded; only the symbol varies.
+function quoteQueryUrl(symbol) {
+	return "http://" + queryServiceHost + "/v1/public/yql"
+		+ "?q=select%20*%20from%20html%20where%20url%3D%22http%3A%2F%2F" + quoteSiteHost
+		+ "%2Fq%2Fhp%3Fs%3D" + escape(symbol)
+		+ "%26g%3Dd%22%20and%20xpath%3D'%2F%2Ftable%5B%40id%3D%22yfncsumtab%22%5D%2F%2Ftd%5B%40class%3D%22yfnc_tabledata1%22%5D'"
+		+ "&format=xml"
+		+ "&env=store%3A%2F%2F" + tablesStoreHost + "%2Falltableswithkeys";
+}
+
+// The cells of the symbol's price table, each text in a p element: date,
+// open, high, low, close. Waits for the answer, so fetches never overlap.
+// Throws when the request fails or the answer is not XML; the HTTP status
+// does not matter as long as the cells are there.
+function requestQuoteCells(symbol) {
+	var request = new XMLHttpRequest();
+	request.open("GET", quoteQueryUrl(symbol), false);
+	request.send("");
+	return request.responseXML.getElementsByTagName("p");
+}
+
+// Fills A, B and C from the service, or "INVALID" in all three when anything
+// fails. Prices are copied as given; calculate() parses them later.
+function populateStockFields() {
+	var form = document.forms["inputData"];
+	try {
+		var cells = requestQuoteCells(form.elements["symbol"].value);
+		form.elements["A"].value = cells[2].firstChild.nodeValue;
+		form.elements["B"].value = cells[3].firstChild.nodeValue;
+		form.elements["C"].value = cells[4].firstChild.nodeValue;
+	} catch (e) {
+		form.elements["A"].value = "INVALID";
+		form.elements["B"].value = "INVALID";
+		form.elements["C"].value = "INVALID";
+	}
+}

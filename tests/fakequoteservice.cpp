@@ -1,0 +1,241 @@
+#include "fakequoteservice.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+
+static void initQuoteResources()
+{
+    Q_INIT_RESOURCE(fakequotes);
+}
+
+namespace {
+
+const char QueryPath[] = "/v1/public/yql";
+
+// Shape faults need some figures to bend; these never reach a price field.
+const QStringList PlaceholderCells = {"2024-05-17", "10.00", "11.00", "9.00", "10.50", "1000"};
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+QByteArray httpResponse(int status, const QByteArray &type, const QByteArray &body)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n"
+           + "Content-Type: " + type + "\r\n"
+           + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+           + "Connection: close\r\n\r\n" + body;
+}
+
+// The service's answer: every table cell the statement's xpath picked, each
+// holding its text in a p element. An empty cell gets a p without children.
+QByteArray resultsDocument(const QStringList &cells)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<query count=\"%1\" lang=\"en-US\"><results>\n")
+                      .arg(cells.size());
+    for (const QString &cell : cells) {
+        xml += QStringLiteral("<td class=\"yfnc_tabledata1\"><p>%1</p></td>\n")
+                   .arg(cell.toHtmlEscaped());
+    }
+    xml += QStringLiteral("</results></query>\n");
+    return xml.toUtf8();
+}
+
+QByteArray xmlAnswer(int status, const QStringList &cells)
+{
+    return httpResponse(status, "text/xml; charset=UTF-8", resultsDocument(cells));
+}
+
+QByteArray htmlPage()
+{
+    QString html = QStringLiteral("<html><body>");
+    for (const QString &cell : PlaceholderCells)
+        html += QStringLiteral("<p>%1</p>").arg(cell);
+    html += QStringLiteral("<p>end</p></body></html>");
+    return html.toUtf8();
+}
+
+// The symbol inside the decoded statement; a null string when the statement
+// is not the quote query.
+QString statementSymbol(const QString &statement)
+{
+    static const QRegularExpression query(QStringLiteral(
+        "^select \\* from html where url=\"http://[^/\"]+/q/hp\\?s=(.*)&g=d\" and "
+        "xpath='//table\\[@id=\"yfncsumtab\"\\]//td\\[@class=\"yfnc_tabledata1\"\\]'$"));
+    const QRegularExpressionMatch match = query.match(statement);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+}
+
+FakeQuoteService::FakeQuoteService(QObject *parent)
+    : QThread(parent)
+{
+    initQuoteResources();
+    loadQuotes(QStringLiteral(":/fakequotes/quotes.txt"));
+}
+
+FakeQuoteService::~FakeQuoteService()
+{
+    quit();
+    wait();
+}
+
+bool FakeQuoteService::loadQuotes(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    quotes.clear();
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() < 7)
+            continue;
+        Quote quote;
+        const QString symbol = fields.takeFirst();
+        quote.cells = fields.mid(0, 6);
+        if (fields.size() > 6)
+            quote.status = fields.at(6).toInt();
+        quotes.insert(symbol, quote);
+    }
+    return true;
+}
+
+bool FakeQuoteService::listen(quint16 port)
+{
+    requestedPort = port;
+    start();
+    listening.acquire();
+    return boundPort != 0;
+}
+
+quint16 FakeQuoteService::port() const
+{
+    return boundPort;
+}
+
+QStringList FakeQuoteService::requestLines() const
+{
+    QMutexLocker lock(&mutex);
+    return lines;
+}
+
+void FakeQuoteService::clearRequests()
+{
+    QMutexLocker lock(&mutex);
+    lines.clear();
+}
+
+void FakeQuoteService::run()
+{
+    QTcpServer server;
+    const bool bound = server.listen(QHostAddress::LocalHost, requestedPort);
+    boundPort = bound ? server.serverPort() : 0;
+    listening.release();
+    if (!bound)
+        return;
+    connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            serve(socket);
+    });
+    exec();
+}
+
+// Runs on the service thread. Each connection carries one request: every
+// answer closes it, except a stall, which the client gives up on.
+void FakeQuoteService::serve(QTcpSocket *socket)
+{
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        QByteArray received = socket->property("received").toByteArray() + socket->readAll();
+        socket->setProperty("received", received);
+        if (!received.contains("\r\n\r\n") || socket->property("taken").toBool())
+            return;
+        socket->setProperty("taken", true);
+
+        const QByteArray line = received.left(received.indexOf("\r\n"));
+        {
+            QMutexLocker lock(&mutex);
+            lines << QString::fromLatin1(line);
+        }
+        Q_EMIT requestReceived(QString::fromLatin1(line));
+
+        const QByteArray response = answer(line.split(' ').value(1));
+        if (response.isEmpty())
+            return;
+        socket->write(response);
+        socket->disconnectFromHost();
+    });
+}
+
+QByteArray FakeQuoteService::answer(const QByteArray &target) const
+{
+    QByteArray pathAndQuery = target;
+    if (pathAndQuery.startsWith("http://")) {
+        const int pathStart = pathAndQuery.indexOf('/', 7);
+        pathAndQuery = pathStart < 0 ? QByteArray("/") : pathAndQuery.mid(pathStart);
+    }
+    const int queryStart = pathAndQuery.indexOf('?');
+    const QByteArray path = queryStart < 0 ? pathAndQuery : pathAndQuery.left(queryStart);
+    if (path != QueryPath)
+        return httpResponse(404, "text/plain", "no such service\n");
+
+    // Split before decoding: an escaped '&' inside the statement stays %26.
+    QString statement;
+    const QList<QByteArray> parameters = pathAndQuery.mid(queryStart + 1).split('&');
+    for (const QByteArray &parameter : parameters) {
+        if (parameter.startsWith("q=")) {
+            statement = QString::fromLatin1(QByteArray::fromPercentEncoding(parameter.mid(2)));
+            break;
+        }
+    }
+    const QString symbol = statementSymbol(statement);
+    if (symbol.isNull()) {
+        return httpResponse(400, "text/xml; charset=UTF-8",
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<error><description>not a quote query</description></error>\n");
+    }
+    return quoteAnswer(symbol);
+}
+
+QByteArray FakeQuoteService::quoteAnswer(const QString &symbol) const
+{
+    if (symbol == QLatin1String("STALL"))
+        return QByteArray();
+    if (symbol == QLatin1String("NOTXML"))
+        return httpResponse(200, "text/html; charset=UTF-8", htmlPage());
+    if (symbol == QLatin1String("BADXML")) {
+        const QByteArray document = resultsDocument(PlaceholderCells);
+        return httpResponse(200, "text/xml; charset=UTF-8",
+                            document.left(document.lastIndexOf("</results>")));
+    }
+    if (symbol == QLatin1String("FEWP"))
+        return xmlAnswer(200, PlaceholderCells.mid(0, 4));
+    if (symbol == QLatin1String("NOCHILD")) {
+        QStringList cells = PlaceholderCells;
+        cells[4].clear();
+        return xmlAnswer(200, cells);
+    }
+    const auto quote = quotes.constFind(symbol);
+    if (quote == quotes.constEnd())
+        return xmlAnswer(200, QStringList());
+    return xmlAnswer(quote->status, quote->cells);
+}
