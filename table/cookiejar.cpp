@@ -19,7 +19,7 @@ cookieJar::cookieJar(QObject *parent)
 
 cookieJar::~cookieJar()
 {
-    // Script-made changes that no keystroke followed would otherwise be lost.
+    // A save asked for by the page's last script may not have run yet.
     saveCookies();
     settings->sync();
     delete settings;
@@ -48,13 +48,20 @@ bool cookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const
 {
     const bool accepted = QNetworkCookieJar::setCookiesFromUrl(cookieList, url);
     // The page writes its symbols from script when a field loses focus, after
-    // the last keystroke's save; without this those writes never reach the store.
-    saveCookies();
+    // the last keystroke's save; without this those writes never reach the
+    // store. A script writes the whole table at once, one cookie a call: one
+    // save once it is done covers them all. QSettings only writes to disk from
+    // the event loop anyway, so waiting for it loses nothing.
+    if (!savePending) {
+        savePending = true;
+        QMetaObject::invokeMethod(this, "saveCookies", Qt::QueuedConnection);
+    }
     return accepted;
 }
 
 void cookieJar::saveCookies()
 {
+    savePending = false;
     const QVariantList cookies = rawForms();
     // Leaves the store untouched until the jar really differs from it.
     if (cookies == stored)

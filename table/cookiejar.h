@@ -2,6 +2,7 @@
 #define COOKIEJAR_H
 
 #include <QNetworkCookieJar>
+#include <QVariant>
 
 class QSettings;
 
@@ -26,6 +27,7 @@ private:
     QSettings *settings = nullptr;
     // The jar as the store last held it.
     QVariantList stored;
+    bool savePending = false;
 };
 
 #endif // COOKIEJAR_H
