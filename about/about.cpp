@@ -25,6 +25,8 @@ About::~About()
 
 void About::loadTerms()
 {
+    // No need to check open(): a file that cannot be opened reads as
+    // nothing and leaves the pane empty.
     QFile terms{QLatin1String(TermsPath)};
     terms.open(QIODevice::ReadOnly);
     QByteArray bytes = terms.readAll();
