@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -72,6 +73,13 @@ QWebFrame *TestSupport::frameNamed(QWebView *view, const QString &frameName)
 QVariant TestSupport::eval(QWebFrame *frame, const QString &script)
 {
     return frame->evaluateJavaScript(script);
+}
+
+bool TestSupport::loadSucceeded(QSignalSpy &loadFinished, int timeoutMs)
+{
+    if (loadFinished.isEmpty() && !loadFinished.wait(timeoutMs))
+        return false;
+    return loadFinished.last().first().toBool();
 }
 
 QPoint TestSupport::elementCentre(QWebFrame *frame, const QString &selector)

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVariant>
 
+class QSignalSpy;
 class QWebFrame;
 class QWebView;
 
@@ -20,6 +21,11 @@ bool waitForLoad(QWebView *view, int timeoutMs = 10000);
 QWebFrame *frameNamed(QWebView *view, const QString &frameName);
 
 QVariant eval(QWebFrame *frame, const QString &script);
+
+// Whether a view's loadFinished(bool), recorded by the spy, reported
+// success; waits for it unless it came already (bundle pages can finish
+// inside the call that started them).
+bool loadSucceeded(QSignalSpy &loadFinished, int timeoutMs = 5000);
 
 // Centre of the first element matching selector, in the view's coordinates.
 QPoint elementCentre(QWebFrame *frame, const QString &selector);
