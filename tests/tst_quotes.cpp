@@ -86,6 +86,7 @@ private:
     QWebFrame *tableFrame() const;
     void prepareCalcPage(const QString &symbol);
     void prepareTablePage(const QStringList &symbols);
+    QString calcField(const QString &id) const;
     QString calcPrices() const;
     QStringList calcLevels() const;
     QString tableCell(int row, int cell) const;
@@ -104,6 +105,8 @@ void TestQuotes::initTestCase()
 {
     WebConfig::apply();
     QVERIFY(service.listen());
+    // Before the first load: the message frames go through the service too.
+    useProxyPort(service.port());
 
     window = new TallowickCalculator;
     window->show();
@@ -117,7 +120,8 @@ void TestQuotes::initTestCase()
     QVERIFY(TestSupport::waitForLoad(calcView));
     QVERIFY(TestSupport::waitForLoad(tableView));
     QVERIFY(calcFrame());
-    QTRY_COMPARE(eval(tableFrame(), QStringLiteral("document.getElementById('calcTable').rows.length")).toInt(), TableRows + 1);
+    const QString rowCount = QStringLiteral("document.getElementById('calcTable').rows.length");
+    QTRY_COMPARE(eval(tableFrame(), rowCount).toInt(), TableRows + 1);
 }
 
 void TestQuotes::cleanupTestCase()
@@ -126,6 +130,7 @@ void TestQuotes::cleanupTestCase()
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
+// A case may have pointed the engine at a closed port.
 void TestQuotes::init()
 {
     useProxyPort(service.port());
@@ -157,7 +162,7 @@ void TestQuotes::prepareCalcPage(const QString &symbol)
     }
     if (!symbol.isEmpty())
         TestSupport::typeInto(calcView, calcFrame(), QStringLiteral("#symbol"), symbol);
-    QCOMPARE(eval(calcFrame(), QStringLiteral("document.getElementById('symbol').value")).toString(), symbol);
+    QCOMPARE(calcField(QStringLiteral("symbol")), symbol);
 }
 
 // Symbols go into rows 1, 2, ... as typed; every price cell gets the marker
@@ -179,34 +184,37 @@ void TestQuotes::prepareTablePage(const QStringList &symbols)
         const QString &symbol = symbols.at(row - 1);
         if (symbol.isEmpty())
             continue;
-        TestSupport::typeInto(tableView, tableFrame(),
-                              QStringLiteral("#calcTable tr:nth-child(%1) td.symbol input").arg(row + 1),
-                              symbol);
+        const QString input = QStringLiteral("#calcTable tr:nth-child(%1) td.symbol input");
+        TestSupport::typeInto(tableView, tableFrame(), input.arg(row + 1), symbol);
         QCOMPARE(tableCell(row, 0), symbol);
     }
 }
 
+QString TestQuotes::calcField(const QString &id) const
+{
+    return eval(calcFrame(), QStringLiteral("document.getElementById('%1').value").arg(id))
+        .toString();
+}
+
 QString TestQuotes::calcPrices() const
 {
-    return eval(calcFrame(), QStringLiteral(
-        "['A', 'B', 'C'].map(function (id) { return document.getElementById(id).value; }).join('|')")).toString();
+    return calcField(QStringLiteral("A")) + QLatin1Char('|') + calcField(QStringLiteral("B"))
+           + QLatin1Char('|') + calcField(QStringLiteral("C"));
 }
 
 QStringList TestQuotes::calcLevels() const
 {
     QStringList values;
-    for (const char *level : Levels) {
-        values << eval(calcFrame(), QStringLiteral("document.getElementById('%1').value")
-                                        .arg(QLatin1String(level))).toString();
-    }
+    for (const char *level : Levels)
+        values << calcField(QLatin1String(level));
     return values;
 }
 
 QString TestQuotes::tableCell(int row, int cell) const
 {
-    return eval(tableFrame(), QStringLiteral("document.getElementById('calcTable').rows[%1].cells[%2]"
-                                             ".getElementsByTagName('input')[0].value")
-                                  .arg(row).arg(cell)).toString();
+    const QString script = QStringLiteral("document.getElementById('calcTable').rows[%1]"
+                                          ".cells[%2].getElementsByTagName('input')[0].value");
+    return eval(tableFrame(), script.arg(row).arg(cell)).toString();
 }
 
 QString TestQuotes::tablePrices(int row) const
@@ -276,7 +284,7 @@ void TestQuotes::calcPagePrices()
     for (int i = 0; i < 9; ++i)
         marks << QLatin1String(LevelMark);
     QCOMPARE(calcLevels(), marks);
-    QCOMPARE(eval(calcFrame(), QStringLiteral("document.getElementById('symbol').value")).toString(), symbol);
+    QCOMPARE(calcField(QStringLiteral("symbol")), symbol);
     QCOMPARE(quoteRequests().size(), serviceUp ? 1 : 0);
 }
 
