@@ -145,14 +145,15 @@ probe() {
     return $rc
 }
 
-# "x y width height" of the program's open pop-up menu, if any: a visible
-# window of ours that the window manager leaves alone (override-redirect).
+# "x y width height" of the program's open pop-up menu, if any: a mapped
+# top-level window of ours that the window manager leaves alone
+# (override-redirect). The tray icon is one too, but lives inside the tray.
 popup_geometry() {
     local w
-    for w in $(xdotool search --onlyvisible --classname tallowick-calculator 2>/dev/null); do
-        xwininfo -id "$w" | awk '/Override Redirect State: yes/ {o=1}
+    for w in $(xwininfo -root -children | awk '/\("tallowick-calculator"/ {print $1}'); do
+        xwininfo -id "$w" | awk '/Override Redirect State: yes/ {o=1} /Map State: IsViewable/ {v=1}
             /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
-            /Width:/ {w=$2} /Height:/ {h=$2} END {if (o) print x, y, w, h}'
+            /Width:/ {w=$2} /Height:/ {h=$2} END {if (o && v) print x, y, w, h}'
     done | head -n 1
 }
 
@@ -163,6 +164,9 @@ popup_closed() { ! popup_open; }
 menu_pick() {
     xdotool windowactivate --sync "$1" key "$2"
     wait_for 5 popup_open || fail "$2 opened no menu"
+    # The menu takes keys only once it has grabbed the keyboard, a little
+    # after it appears.
+    sleep 0.3
     xdotool key "$3"
     wait_for 5 popup_closed || fail "the menu of $2 stayed open after $3"
 }
