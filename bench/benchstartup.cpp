@@ -208,7 +208,7 @@ void linger()
 class Run
 {
 public:
-    Run(Subject &subject)
+    explicit Run(Subject &subject)
         : subject(subject)
     {
     }

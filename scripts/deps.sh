@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages that are missing for the given purpose:
 #   deps.sh build   - compile and run the program
 #   deps.sh test    - also run the test suite under Xvfb
+#   deps.sh bench   - also build and run the benchmarks under Xvfb
 set -euo pipefail
 
 build=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5webkit5-dev
@@ -9,13 +10,15 @@ build=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5webkit5-dev
 desktop=(xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core iproute2
          util-linux)
 test=(trayer openbox wmctrl desktop-file-utils appstream dpkg-dev file)
+bench=(libx11-dev libxdamage-dev)
 
 wanted=("${build[@]}")
 case "${1:-build}" in
     build) ;;
     screenshot) wanted+=("${desktop[@]}") ;;
     test) wanted+=("${desktop[@]}" "${test[@]}") ;;
-    *) echo "usage: $0 build|screenshot|test" >&2; exit 2 ;;
+    bench) wanted+=("${desktop[@]}" "${bench[@]}") ;;
+    *) echo "usage: $0 build|screenshot|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()

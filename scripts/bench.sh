@@ -1,0 +1,15 @@
+#!/bin/bash
+# Installs what is missing, builds the benchmarks and runs them, printing a
+# table each, inside a network namespace where only loopback exists.
+#   bench.sh [RUNS]   RUNS rounds of the start-up benchmark (default 10)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+runs=${1:-10}
+"$root/scripts/deps.sh" bench
+"$root/scripts/build.sh" --target tallowick-calculator bench_bareview bench_startup bench_table >&2
+
+isolate=(unshare -n)
+[ "$(id -u)" -eq 0 ] || isolate=(unshare -rn)
+exec "${isolate[@]}" sh -c 'ip link set lo up && exec "$0" "$1" "$2"' \
+    "$root/bench/run.sh" "$build" "$runs"
