@@ -11,7 +11,7 @@ bin=$build/tallowick-calculator
 if [ "${1:-}" = --screenshot ]; then
     [ $# -eq 2 ] || { echo "usage: $0 --screenshot FILE" >&2; exit 2; }
     "$root/scripts/deps.sh" screenshot
-    "$root/scripts/build.sh"
+    "$root/scripts/build.sh" --target tallowick-calculator
     out=$(realpath -m "$2")
     isolate=(unshare -n)
     [ "$(id -u)" -eq 0 ] || isolate=(unshare -rn)
@@ -24,5 +24,5 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exit 1
 fi
 "$root/scripts/deps.sh" build
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --target tallowick-calculator
 exec "$bin"
