@@ -1,12 +1,10 @@
 #include "tallowickcalculator.h"
+#include "messagesite.h"
 #include "testsupport.h"
 #include "webconfig.h"
 
-#include <QNetworkProxy>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -51,39 +49,6 @@ QStringList flatLevels(const QString &price)
 
 }
 
-// Serves the message page to the web engine, which reaches it through this
-// server as its HTTP proxy; records every requested address.
-class MessageSite : public QTcpServer
-{
-public:
-    QByteArray page = FriendlyMessage;
-    QStringList requests;
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(handle);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-            socket->setProperty("request", request);
-            if (!request.contains("\r\n\r\n"))
-                return;
-            const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
-            const QString target = QString::fromLatin1(line.value(1));
-            requests << target;
-            const bool found = target == QLatin1String(MessageAddress);
-            const QByteArray body = found ? page : QByteArray();
-            socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
-                          + QByteArray("Content-Type: text/html\r\nConnection: close\r\n")
-                          + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-                          + body);
-            socket->disconnectFromHost();
-        });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-};
-
 class TestCalcPage : public QObject
 {
     Q_OBJECT
@@ -114,7 +79,7 @@ private:
     void clearFields();
     void openMenu();
 
-    MessageSite site;
+    MessageSite site{QLatin1String(MessageAddress)};
     UrlCatcher *desktop = nullptr;
     TallowickCalculator *window = nullptr;
     QWebView *view = nullptr;
@@ -123,9 +88,8 @@ private:
 void TestCalcPage::initTestCase()
 {
     WebConfig::apply();
-    QVERIFY(site.listen(QHostAddress::LocalHost));
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), site.serverPort()));
+    QVERIFY(site.start());
+    site.page = FriendlyMessage;
     // Links to the maker's site go to the desktop's browser; keep them here.
     desktop = new UrlCatcher;
 
@@ -141,7 +105,6 @@ void TestCalcPage::cleanupTestCase()
 {
     delete window;
     delete desktop;
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
 void TestCalcPage::init()

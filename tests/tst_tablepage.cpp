@@ -2,6 +2,7 @@
 #include "helpsystem.h"
 #include "settingsidentity.h"
 #include "tallowickcalculator.h"
+#include "messagesite.h"
 #include "testsupport.h"
 #include "webconfig.h"
 
@@ -9,10 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkProxy>
 #include <QSettings>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -109,29 +107,6 @@ QString buttonSelector(const QString &text)
 {
     return QStringLiteral("#buttons input[value='%1']").arg(text);
 }
-
-// Stands in for the maker's site: the frame's requests reach it as a proxy.
-class MessageSite : public QTcpServer
-{
-public:
-    QStringList requests;
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(handle);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
-                return;
-            requests << QString::fromLatin1(socket->readLine()).trimmed();
-            const QByteArray body = "<html><body>Message</body></html>";
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                          "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-            socket->disconnectFromHost();
-        });
-    }
-};
 
 // Records the page's timers instead of arming them; runTimer(i) fires one.
 const char TimerSpy[] =
@@ -672,26 +647,15 @@ void TestTablePage::controls()
 
 void TestTablePage::messageFrame()
 {
-    MessageSite site;
-    QVERIFY(site.listen(QHostAddress::LocalHost));
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), site.serverPort()));
-    struct ProxyReset
-    {
-        ~ProxyReset()
-        {
-            QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-            QNetworkProxyFactory::setUseSystemConfiguration(true);
-        }
-    } proxyReset;
+    MessageSite site{QLatin1String(MessageUrl)};
+    QVERIFY(site.start());
 
     createWindow();
     connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this,
             [this] { eval(frame, QLatin1String(TimerSpy)); });
     waitReady();
 
-    const QString request = QStringLiteral("GET %1 HTTP/1.1").arg(QLatin1String(MessageUrl));
-    const auto messageRequests = [&site, &request] { return site.requests.count(request); };
+    const auto messageRequests = [&site] { return site.requests.count(QLatin1String(MessageUrl)); };
     QTRY_COMPARE(messageRequests(), 1);
     QCOMPARE(eval(frame, QStringLiteral("armedTimers.map(function (t) { return t.ms; })")),
              QVariant(QVariantList({3600000})));
