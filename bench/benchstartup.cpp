@@ -1,7 +1,8 @@
 // Start-up benchmark: runs the real program and a bare QWebView as whole
 // processes, in turn, on the X server named by $DISPLAY, and prints how long
 // each takes from exec to its window showing the finished page, and its peak
-// memory, with the program's figures as ratios to the bare view's.
+// memory, with the program's figures as ratios to the bare view's. It also
+// times a second launch of the program while one runs, from exec to exit.
 //
 //   bench_startup RUNS BARE_VIEW PROGRAM
 //
@@ -17,7 +18,6 @@
 // for work that goes on behind the first paint, and closing through its
 // window manager close request.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
