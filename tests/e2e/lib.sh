@@ -28,7 +28,9 @@ start_xvfb() {
     for n in $(seq $((100 + RANDOM % 400)) 600); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
     done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Without -noreset the server resets when its last client leaves, such as
+    # the xdpyinfo below, and refuses the next client for a moment.
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     E2E_PIDS+=($!)
     export DISPLAY=":$n"
     wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
@@ -46,7 +48,10 @@ start_tray() {
 start_wm() {
     openbox --sm-disable >/dev/null 2>&1 &
     E2E_PIDS+=($!)
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' \
+    # xdotool windowactivate also needs the list of supported hints, which
+    # openbox sets a little after it announces itself.
+    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window &&
+                       xprop -root _NET_SUPPORTED | grep -q _NET_ACTIVE_WINDOW' \
         || fail "openbox did not start"
 }
 
@@ -126,10 +131,13 @@ wait_painted() {
         || fail "window $1 was never painted"
 }
 
+# A helper may be gone already (the tray host and the window manager end
+# with the display): that is no failure of the script, which set -e would make
+# it in this exit trap.
 stop_all() {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
     local pid
-    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null
     true
 }
@@ -179,3 +187,13 @@ pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # Cuts the rectangle "x y width height" ($3..$6) out of picture $1 into $2.
 crop() { /usr/bin/convert "$1" -crop "${5}x${6}+${3}+${4}" +repage "$2"; }
+
+# The runs of colour $3 (as "#RRGGBB") down the column x = $2 of picture $1:
+# one "top bottom" line each, top to bottom.
+colour_runs() {
+    /usr/bin/convert "$1" -crop "1x100000+$2+0" +repage -depth 8 txt:- |
+        awk -v c="$3" 'NR > 1 { split($1, p, /[,:]/); y = p[2]
+                                if (index($0, " " c " ")) { if (top == "") top = y; bottom = y }
+                                else if (top != "") { print top, bottom; top = "" } }
+                       END { if (top != "") print top, bottom }'
+}

@@ -1,15 +1,44 @@
 #!/bin/bash
 # Start-up as a person meets it: the main window and the tray icon appear,
-# the other windows stay hidden, and the program says nothing on stdout or
-# stderr. Measured here (Xvfb, trayer, openbox, Qt's xcb platform, a private
-# runtime directory) the platform itself prints nothing either, so any line
-# at all is a fault. The same holds for a first showing of every window and
-# for the way out.
+# the other windows stay hidden, and nothing is written on stdout or stderr.
+# Then a first showing of every window and the way out, equally quiet.
+#
+# What the platform itself prints was measured here (Xvfb, trayer, openbox,
+# Qt's xcb plugin, a private runtime directory): nothing during start-up or
+# while windows are shown. Only after the About dialog has been closed, in
+# about one run in six, Qt's xcb plugin reports a BadWindow error for a
+# TranslateCoords request on the window manager's frame of that dialog, which
+# the window manager has already destroyed. That line, for exactly those
+# frames, is the one allowed; any other line is a fault.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 
 quiet() { [ ! -s "$APP_LOG" ] || fail "the program wrote output $1"; }
+
+# The window manager's frames around window $1, in decimal: its ancestors
+# below the root window.
+frames_of() {
+    local w=$1 parent
+    while parent=$(xwininfo -children -id "$w" | awk '/Parent window id:/ && !/root window/ {print $4}') \
+            && [ -n "$parent" ]; do
+        echo $((parent))
+        w=$parent
+    done
+}
+
+# The output without the platform's report about one of the frames $2...
+without_frame_errors() {
+    local log=$1; shift
+    local frames=" $* "
+    while IFS= read -r line; do
+        if [[ $line =~ ^qt\.qpa\.xcb:\ QXcbConnection:\ XCB\ error:\ 3\ \(BadWindow\),\ sequence:\ [0-9]+,\ resource\ id:\ ([0-9]+),\ major\ code:\ 40\ \(TranslateCoords\),\ minor\ code:\ 0$ ]] \
+                && [[ $frames == *" ${BASH_REMATCH[1]} "* ]]; then
+            continue
+        fi
+        printf '%s\n' "$line"
+    done <"$log"
+}
 
 start_xvfb
 start_tray
@@ -31,7 +60,8 @@ wait_window "Tallowick Calculator Table" 5 >/dev/null
 menu_pick "$win" alt+h h
 wait_window "Help" 5 >/dev/null
 menu_pick "$win" alt+h a
-wait_window "About" 5 >/dev/null
+about_frames=$(frames_of "$(wait_window "About" 5)")
+[ -n "$about_frames" ] || fail "the About dialog has no frame of the window manager"
 sleep 1
 quiet "while showing its windows"
 
@@ -42,5 +72,6 @@ done
 menu_pick "$win" alt+f e
 wait_app_exit 10
 [ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0"
-quiet "on the way out"
+unexpected=$(without_frame_errors "$APP_LOG" $about_frames)
+[ -z "$unexpected" ] || fail "the program wrote output on the way out (About frames: $about_frames): $unexpected"
 echo PASS
