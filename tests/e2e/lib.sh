@@ -24,15 +24,18 @@ wait_for() {
 }
 
 start_xvfb() {
-    local n
-    for n in $(seq $((100 + RANDOM % 400)) 600); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-    done
+    # Xvfb picks a free display itself and writes its number to the file:
+    # suites started side by side never race for one.
+    local numberfile
+    numberfile=$(mktemp "${TMPDIR:-/tmp}/tallowick-display.XXXXXX")
     # Without -noreset the server resets when its last client leaves, such as
     # the xdpyinfo below, and refuses the next client for a moment.
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$numberfile" >/dev/null 2>&1 &
     E2E_PIDS+=($!)
-    export DISPLAY=":$n"
+    wait_for 10 test -s "$numberfile" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$numberfile")"
+    rm -f "$numberfile"
     wait_for 10 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
 }
 

@@ -7,9 +7,10 @@
 # Qt's xcb plugin, a private runtime directory): nothing during start-up or
 # while windows are shown. Only after the About dialog has been closed, in
 # about one run in six, Qt's xcb plugin reports a BadWindow error for a
-# TranslateCoords request on the window manager's frame of that dialog, which
-# the window manager has already destroyed. That line, for exactly those
-# frames, is the one allowed; any other line is a fault.
+# TranslateCoords request on the window manager's frame of that dialog (or a
+# window inside that frame), which the window manager has already destroyed.
+# That line, for exactly those windows, is the one allowed; any other line is
+# a fault.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
@@ -25,6 +26,17 @@ frames_of() {
         echo $((parent))
         w=$parent
     done
+}
+
+# The window manager's frame around window $1 and every window inside it, in
+# decimal.
+frame_windows_of() {
+    local top
+    top=$(frames_of "$1" | tail -n 1)
+    [ -n "$top" ] || return 0
+    echo "$top"
+    xwininfo -tree -id "$top" | awk '/^ +0x[0-9a-f]+ / {print $1}' |
+        while read -r id; do echo $((id)); done
 }
 
 # The output without the platform's report about one of the frames $2...
@@ -60,7 +72,7 @@ wait_window "Tallowick Calculator Table" 5 >/dev/null
 menu_pick "$win" alt+h h
 wait_window "Help" 5 >/dev/null
 menu_pick "$win" alt+h a
-about_frames=$(frames_of "$(wait_window "About" 5)")
+about_frames=$(frame_windows_of "$(wait_window "About" 5)")
 [ -n "$about_frames" ] || fail "the About dialog has no frame of the window manager"
 sleep 1
 quiet "while showing its windows"
@@ -73,5 +85,5 @@ menu_pick "$win" alt+f e
 wait_app_exit 10
 [ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0"
 unexpected=$(without_frame_errors "$APP_LOG" $about_frames)
-[ -z "$unexpected" ] || fail "the program wrote output on the way out (About frames: $about_frames): $unexpected"
+[ -z "$unexpected" ] || fail "the program wrote output on the way out (About frame windows: $about_frames): $unexpected"
 echo PASS
