@@ -15,6 +15,8 @@
 //                    page itself): "x y"; fails when it lies outside the view,
 //                    since the program would not scroll it into view either
 //   load=URL         loads URL into the window's web view: no output
+//   run=FRAME|SCRIPT runs SCRIPT in the frame named FRAME (empty: the page
+//                    itself), as the page's own code would: no output
 //   shot=FILE        saves a picture of the window's web view as it is painted:
 //                    "x y width height" of the view
 //
@@ -109,6 +111,17 @@ bool answer(QWidget *window, QWebView *view, const QString &query)
     if (query.startsWith(QLatin1String("load="))) {
         view->setUrl(QUrl(query.mid(5)));
         return showAndSettle(window, view);
+    }
+    if (query.startsWith(QLatin1String("run="))) {
+        const int bar = query.indexOf(QLatin1Char('|'));
+        const QString frameName = query.mid(4, bar - 4);
+        QWebFrame *frame = frameName.isEmpty() ? view->page()->mainFrame()
+                                               : TestSupport::frameNamed(view, frameName);
+        if (bar < 0 || !frame)
+            return false;
+        frame->evaluateJavaScript(query.mid(bar + 1));
+        QTest::qWait(100);
+        return true;
     }
     if (query.startsWith(QLatin1String("shot="))) {
         const QRect r(view->mapTo(window, QPoint(0, 0)), view->size());
