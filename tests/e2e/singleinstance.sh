@@ -1,12 +1,16 @@
 #!/bin/bash
 # A second launch while the program hides in the tray brings the running copy
-# back and ends at once; only one tray icon ever exists.
+# back and ends at once; only one tray icon ever exists, and what is typed
+# into the table afterwards is kept for the next start.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
 
+table="Tallowick Calculator Table"
 start_xvfb
 start_tray
+start_wm
+read -r sx sy < <(probe "$table" '|#calcTable td.symbol input')
 start_app "$TALLOWICK_BIN"
 win=$(wait_window "Tallowick Calculator")
 wait_painted "$win"
@@ -29,4 +33,20 @@ app_running || fail "the first copy ended"
 
 icons=$(tray_icons | wc -l)
 [ "$icons" = 1 ] || fail "$icons tray icons instead of one"
+
+# The one copy left owns the store: a symbol typed now survives a restart.
+menu_pick "$win" alt+t Return
+tbl=$(wait_window "$table" 5)
+wait_painted "$tbl"
+click_in_window "$tbl" "$sx" "$sy"
+xdotool type --delay 50 MSFT
+xdotool key Tab
+sleep 0.5
+close_window "$table"
+wait_for 5 window_hidden "$table" || fail "the table window did not close"
+menu_pick "$win" alt+f e
+wait_app_exit 10
+[ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0"
+grep -q 'symbol_1=MSFT;' "$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf" \
+    || fail "the typed symbol is not in the store"
 echo PASS
