@@ -19,9 +19,7 @@ fill='var f = document.forms.inputData; f.A.value = "25.40"; f.B.value = "24.10"
 } < <(probe "Tallowick Calculator" "$(field A)" "$(field B)" "$(field C)" "$(field G)" "$(field J)" \
         'iframeMain|input[value="Calculate"]' "run=iframeMain|$fill" shot="$art/reference.png")
 
-start_app "$TALLOWICK_BIN"
-win=$(wait_window "Tallowick Calculator")
-wait_painted "$win"
+start_main "$TALLOWICK_BIN"
 xdotool windowactivate --sync "$win"
 for entry in "$ax $ay 25.40" "$bx $by 24.10" "$cx $cy 25.00"; do
     read -r x y text <<<"$entry"

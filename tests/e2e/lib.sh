@@ -63,6 +63,13 @@ start_app() {
     APP_PID=$!
 }
 
+# Starts the program and waits for its main window's painted page; sets win.
+start_main() {
+    start_app "$@"
+    win=$(wait_window "Tallowick Calculator")
+    wait_painted "$win"
+}
+
 app_running() { kill -0 "$APP_PID" 2>/dev/null; }
 app_ended() { ! app_running; }
 
@@ -75,6 +82,21 @@ wait_app_exit() {
     APP_EXIT=0
     wait "$APP_PID" || APP_EXIT=$?
     APP_PID=
+}
+
+# Fails unless the program ends with exit code 0 within ten seconds; $1 says
+# after what.
+expect_clean_exit() {
+    wait_app_exit 10
+    [ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0${1:+ $1}"
+}
+
+# "&File", "&Exit" by keys, as on a display without a window manager.
+exit_by_file_menu() {
+    xdotool windowfocus --sync "$1"
+    xdotool key --window "$1" alt+f
+    sleep 0.5 # the menu takes keys once it has grabbed the keyboard
+    xdotool key e
 }
 
 # Id of the visible window whose title is exactly $1.

@@ -27,11 +27,6 @@ wait_painted "$win"
 mkdir -p "${E2E_ARTIFACTS:-/tmp}"
 shoot_window "$win" "${E2E_ARTIFACTS:-/tmp}/mainwindow.png"
 
-# Alt+F opens "&File", E picks "&Exit".
-xdotool windowfocus --sync "$win"
-xdotool key --window "$win" alt+f
-sleep 0.5
-xdotool key e
-wait_app_exit 10
-[ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0"
+exit_by_file_menu "$win"
+expect_clean_exit
 echo "PASS"

@@ -16,9 +16,7 @@ read -r vx vy vw vh < <(probe "Help" load=qrc:/help/html/help/pivot.html shot="$
 probe "Help" load=qrc:/help/html/help/pivot.html load=qrc:/help/html/help/support1.html \
     shot="$art/support1-reference.png" >/dev/null
 
-start_app "$TALLOWICK_BIN"
-win=$(wait_window "Tallowick Calculator")
-wait_painted "$win"
+start_main "$TALLOWICK_BIN"
 window_hidden "Help" || fail "the help window is visible before the click"
 
 click_in_window "$win" "$px" "$py"

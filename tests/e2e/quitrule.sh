@@ -18,17 +18,14 @@ still_running_with() {
 
 ends_when_closed() {
     close_window "$1"
-    wait_app_exit 10
-    [ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0 after '$1' closed"
+    expect_clean_exit "after '$1' closed"
 }
 
 start_xvfb
 start_tray
 start_wm
 
-start_app "$TALLOWICK_BIN"
-win=$(wait_window "Tallowick Calculator")
-wait_painted "$win"
+start_main "$TALLOWICK_BIN"
 wait_for 10 has_tray_icon || fail "no tray icon"
 menu_pick "$win" alt+t Return
 wait_window "Tallowick Calculator Table" 5 >/dev/null
@@ -37,9 +34,7 @@ wait_for 5 window_hidden "Tallowick Calculator" || fail "Exit did not close the 
 still_running_with "Tallowick Calculator Table"
 ends_when_closed "Tallowick Calculator Table"
 
-start_app "$TALLOWICK_BIN"
-win=$(wait_window "Tallowick Calculator")
-wait_painted "$win"
+start_main "$TALLOWICK_BIN"
 wait_for 10 has_tray_icon || fail "no tray icon after the restart"
 menu_pick "$win" alt+h h
 wait_window "Help" 5 >/dev/null

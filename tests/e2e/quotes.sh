@@ -21,9 +21,7 @@ E2E_PIDS+=($!)
 wait_for 10 grep -q '^listening on ' "$art/service.log" || fail "fake-quote-service did not start"
 port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/service.log")
 
-http_proxy=http://127.0.0.1:$port start_app "$TALLOWICK_BIN"
-win=$(wait_window "Tallowick Calculator")
-wait_painted "$win"
+http_proxy=http://127.0.0.1:$port start_main "$TALLOWICK_BIN"
 
 pivot_field() {
     shoot_window "$win" "$art/window.png"

@@ -54,8 +54,7 @@ wait_for 5 grown || fail "Add Row did not give 11 rows"
 close_window "$table"
 wait_for 5 window_hidden "$table" || fail "the table window did not close"
 menu_pick "$win" alt+f e
-wait_app_exit 10
-[ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0"
+expect_clean_exit
 
 # The store: the cookies' name=value pairs, in the page's order.
 cp "$store" "$art/store.conf"

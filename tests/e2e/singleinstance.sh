@@ -11,9 +11,7 @@ start_xvfb
 start_tray
 start_wm
 read -r sx sy < <(probe "$table" '|#calcTable td.symbol input')
-start_app "$TALLOWICK_BIN"
-win=$(wait_window "Tallowick Calculator")
-wait_painted "$win"
+start_main "$TALLOWICK_BIN"
 
 wait_for 10 has_tray_icon || fail "no tray icon"
 read -r tx ty < <(tray_icon_centre)
@@ -45,8 +43,7 @@ sleep 0.5
 close_window "$table"
 wait_for 5 window_hidden "$table" || fail "the table window did not close"
 menu_pick "$win" alt+f e
-wait_app_exit 10
-[ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0"
+expect_clean_exit
 grep -q 'symbol_1=MSFT;' "$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf" \
     || fail "the typed symbol is not in the store"
 echo PASS

@@ -82,8 +82,7 @@ for title in "About" "Help" "Tallowick Calculator Table"; do
     wait_for 5 window_hidden "$title" || fail "'$title' did not close"
 done
 menu_pick "$win" alt+f e
-wait_app_exit 10
-[ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0"
+expect_clean_exit
 unexpected=$(without_frame_errors "$APP_LOG" $about_frames)
 [ -z "$unexpected" ] || fail "the program wrote output on the way out (About frame windows: $about_frames): $unexpected"
 echo PASS

@@ -13,9 +13,7 @@ both_visible() { window_visible "Tallowick Calculator" && window_visible "Tallow
 start_xvfb
 start_tray
 start_wm
-start_app "$TALLOWICK_BIN"
-win=$(wait_window "Tallowick Calculator")
-wait_painted "$win"
+start_main "$TALLOWICK_BIN"
 wait_for 10 has_tray_icon || fail "no tray icon"
 read -r tx ty < <(tray_icon_centre)
 
@@ -37,6 +35,5 @@ sleep 0.3
 read -r mx my mw mh < <(popup_geometry)
 click_at $((mx + mw / 2)) $((my + mh / 2)) # its only entry, "&Exit"
 wait_for 5 window_hidden "Tallowick Calculator" || fail "the tray menu's Exit did not close the main window"
-wait_app_exit 10
-[ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0"
+expect_clean_exit
 echo PASS

@@ -46,13 +46,7 @@ grep -qx 'Exec=tallowick-calculator' "$entry" || fail "desktop entry does not st
 grep -qx "Icon=$APP_ID" "$entry" || fail "desktop entry does not name the installed icon"
 
 start_xvfb
-start_app "$bin"
-win=$(wait_window "Tallowick Calculator")
-wait_painted "$win"
-xdotool windowfocus --sync "$win"
-xdotool key --window "$win" alt+f
-sleep 0.5
-xdotool key e
-wait_app_exit 10
-[ "$APP_EXIT" = 0 ] || fail "installed program ended with '$APP_EXIT' instead of 0"
+start_main "$bin"
+exit_by_file_menu "$win"
+expect_clean_exit "(the installed copy)"
 echo "PASS"
