@@ -8,8 +8,4 @@ build=${BUILD_DIR:-$root/build}
 runs=${1:-10}
 "$root/scripts/deps.sh" bench
 "$root/scripts/build.sh" --target tallowick-calculator bench_bareview bench_startup bench_table >&2
-
-isolate=(unshare -n)
-[ "$(id -u)" -eq 0 ] || isolate=(unshare -rn)
-exec "${isolate[@]}" sh -c 'ip link set lo up && exec "$0" "$1" "$2"' \
-    "$root/bench/run.sh" "$build" "$runs"
+exec "$root/scripts/offline.sh" "$root/bench/run.sh" "$build" "$runs"

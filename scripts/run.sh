@@ -13,10 +13,7 @@ if [ "${1:-}" = --screenshot ]; then
     "$root/scripts/deps.sh" screenshot
     "$root/scripts/build.sh" --target tallowick-calculator
     out=$(realpath -m "$2")
-    isolate=(unshare -n)
-    [ "$(id -u)" -eq 0 ] || isolate=(unshare -rn)
-    exec "${isolate[@]}" sh -c 'ip link set lo up && exec "$0" "$1" "$2"' \
-        "$root/scripts/screenshot.sh" "$bin" "$out"
+    exec "$root/scripts/offline.sh" "$root/scripts/screenshot.sh" "$bin" "$out"
 fi
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
