@@ -1,5 +1,7 @@
 #include "fakequoteservice.h"
 
+#include "httpstub.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
@@ -20,25 +22,6 @@ const char QueryPath[] = "/v1/public/yql";
 // Shape faults need some figures to bend; these never reach a price field.
 const QStringList PlaceholderCells = {"2024-05-17", "10.00", "11.00", "9.00", "10.50", "1000"};
 
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
-    }
-}
-
-QByteArray httpResponse(int status, const QByteArray &type, const QByteArray &body)
-{
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n"
-           + "Content-Type: " + type + "\r\n"
-           + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-           + "Connection: close\r\n\r\n" + body;
-}
-
 // The service's answer: every table cell the statement's xpath picked, each
 // holding its text in a p element. An empty cell gets a p without children.
 QByteArray resultsDocument(const QStringList &cells)
@@ -56,7 +39,7 @@ QByteArray resultsDocument(const QStringList &cells)
 
 QByteArray xmlAnswer(int status, const QStringList &cells)
 {
-    return httpResponse(status, "text/xml; charset=UTF-8", resultsDocument(cells));
+    return HttpStub::response(status, "text/xml; charset=UTF-8", resultsDocument(cells));
 }
 
 QByteArray htmlPage()
@@ -165,20 +148,16 @@ void FakeQuoteService::serve(QTcpSocket *socket)
 {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        QByteArray received = socket->property("received").toByteArray() + socket->readAll();
-        socket->setProperty("received", received);
-        if (!received.contains("\r\n\r\n") || socket->property("taken").toBool())
+        const QByteArray line = HttpStub::takeRequestLine(socket);
+        if (line.isNull())
             return;
-        socket->setProperty("taken", true);
-
-        const QByteArray line = received.left(received.indexOf("\r\n"));
         {
             QMutexLocker lock(&mutex);
             lines << QString::fromLatin1(line);
         }
         Q_EMIT requestReceived(QString::fromLatin1(line));
 
-        const QByteArray response = answer(line.split(' ').value(1));
+        const QByteArray response = answer(HttpStub::target(line));
         if (response.isEmpty())
             return;
         socket->write(response);
@@ -196,7 +175,7 @@ QByteArray FakeQuoteService::answer(const QByteArray &target) const
     const int queryStart = pathAndQuery.indexOf('?');
     const QByteArray path = queryStart < 0 ? pathAndQuery : pathAndQuery.left(queryStart);
     if (path != QueryPath)
-        return httpResponse(404, "text/plain", "no such service\n");
+        return HttpStub::response(404, "text/plain", "no such service\n");
 
     // Split before decoding: an escaped '&' inside the statement stays %26.
     QString statement;
@@ -209,7 +188,7 @@ QByteArray FakeQuoteService::answer(const QByteArray &target) const
     }
     const QString symbol = statementSymbol(statement);
     if (symbol.isNull()) {
-        return httpResponse(400, "text/xml; charset=UTF-8",
+        return HttpStub::response(400, "text/xml; charset=UTF-8",
                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<error><description>not a quote query</description></error>\n");
     }
@@ -221,10 +200,10 @@ QByteArray FakeQuoteService::quoteAnswer(const QString &symbol) const
     if (symbol == QLatin1String("STALL"))
         return QByteArray();
     if (symbol == QLatin1String("NOTXML"))
-        return httpResponse(200, "text/html; charset=UTF-8", htmlPage());
+        return HttpStub::response(200, "text/html; charset=UTF-8", htmlPage());
     if (symbol == QLatin1String("BADXML")) {
         const QByteArray document = resultsDocument(PlaceholderCells);
-        return httpResponse(200, "text/xml; charset=UTF-8",
+        return HttpStub::response(200, "text/xml; charset=UTF-8",
                             document.left(document.lastIndexOf("</results>")));
     }
     if (symbol == QLatin1String("FEWP"))

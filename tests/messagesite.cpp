@@ -1,5 +1,8 @@
 #include "messagesite.h"
 
+#include "httpstub.h"
+#include "testsupport.h"
+
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
@@ -18,8 +21,7 @@ bool MessageSite::start()
 {
     if (!listen(QHostAddress::LocalHost))
         return false;
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), serverPort()));
+    TestSupport::routeThroughProxy(serverPort());
     return true;
 }
 
@@ -29,19 +31,13 @@ void MessageSite::incomingConnection(qintptr handle)
     socket->setSocketDescriptor(handle);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-        socket->setProperty("request", request);
-        if (!request.contains("\r\n\r\n"))
+        const QByteArray line = HttpStub::takeRequestLine(socket);
+        if (line.isNull())
             return;
-        // A proxy gets the absolute address: "GET http://host/path HTTP/1.1".
-        const QString target = QString::fromLatin1(request.left(request.indexOf("\r\n")).split(' ').value(1));
+        const QString target = QString::fromLatin1(HttpStub::target(line));
         requests << target;
-        const bool found = target == address;
-        const QByteArray body = found ? page : QByteArray();
-        socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
-                      + QByteArray("Content-Type: text/html\r\nConnection: close\r\n")
-                      + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-                      + body);
+        socket->write(target == address ? HttpStub::response(200, "text/html", page)
+                                        : HttpStub::response(404, "text/html", QByteArray()));
         socket->disconnectFromHost();
     });
 }

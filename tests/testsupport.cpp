@@ -1,7 +1,12 @@
 #include "testsupport.h"
 
+#include "settingsidentity.h"
+
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebElement>
@@ -36,6 +41,13 @@ QWebFrame *findFrame(QWebFrame *frame, const QString &name)
     return nullptr;
 }
 
+// Opened anew for every access, so each sees what the program last synced.
+QSettings *openStore()
+{
+    return new QSettings(QLatin1String(SettingsIdentity::Organization),
+                         QLatin1String(SettingsIdentity::Application));
+}
+
 QStringList captured;
 QtMessageHandler previousHandler = nullptr;
 
@@ -47,6 +59,41 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         previousHandler(type, context, message);
 }
 
+}
+
+void TestSupport::routeThroughProxy(quint16 port)
+{
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+}
+
+const char TestSupport::JarKey[] = "cookieJar";
+
+QString TestSupport::storeFileName()
+{
+    QScopedPointer<QSettings> store(openStore());
+    return store->fileName();
+}
+
+QVariant TestSupport::storedJar()
+{
+    QScopedPointer<QSettings> store(openStore());
+    return store->value(QLatin1String(JarKey));
+}
+
+void TestSupport::writeStoredJar(const QVariant &value)
+{
+    QScopedPointer<QSettings> store(openStore());
+    store->setValue(QLatin1String(JarKey), value);
+    store->sync();
+}
+
+void TestSupport::clearStore()
+{
+    QScopedPointer<QSettings> store(openStore());
+    store->clear();
+    store->sync();
+    QFile::remove(store->fileName());
 }
 
 bool TestSupport::waitForLoad(QWebView *view, int timeoutMs)
@@ -84,10 +131,9 @@ bool TestSupport::loadSucceeded(QSignalSpy &loadFinished, int timeoutMs)
 
 QPoint TestSupport::elementCentre(QWebFrame *frame, const QString &selector)
 {
-    QWebElement element = frame->findFirstElement(selector);
+    const QWebElement element = frame->findFirstElement(selector);
     if (element.isNull())
         return QPoint(-1, -1);
-    element.evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
     QPoint centre = element.geometry().center() - frame->scrollPosition();
     for (QWebFrame *f = frame; f->parentFrame(); f = f->parentFrame())
         centre += f->geometry().topLeft() - f->parentFrame()->scrollPosition();
@@ -96,6 +142,7 @@ QPoint TestSupport::elementCentre(QWebFrame *frame, const QString &selector)
 
 void TestSupport::click(QWebView *view, QWebFrame *frame, const QString &selector)
 {
+    frame->findFirstElement(selector).evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
     const QPoint centre = elementCentre(frame, selector);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
     QTest::qWait(0);

@@ -27,14 +27,27 @@ QVariant eval(QWebFrame *frame, const QString &script);
 // inside the call that started them).
 bool loadSucceeded(QSignalSpy &loadFinished, int timeoutMs = 5000);
 
-// Centre of the first element matching selector, in the view's coordinates.
+// Centre of the first element matching selector where it is now, scrolled
+// or not, in the view's coordinates; (-1, -1) when there is none.
 QPoint elementCentre(QWebFrame *frame, const QString &selector);
 
-// Real mouse click on the element, as a person would make it.
+// Real mouse click on the element, scrolled into view first.
 void click(QWebView *view, QWebFrame *frame, const QString &selector);
 
 // Clicks the element to focus it, then types text with real key events.
 void typeInto(QWebView *view, QWebFrame *frame, const QString &selector, const QString &text);
+
+// Sends the application's web requests to an HTTP proxy on 127.0.0.1:port,
+// where a stand-in server of the test receives them in absolute form.
+void routeThroughProxy(quint16 port);
+
+// The settings store in which the program keeps the table's cookie jar.
+extern const char JarKey[];
+QString storeFileName();
+QVariant storedJar();
+void writeStoredJar(const QVariant &value);
+// Empties the store and removes its file.
+void clearStore();
 
 // The one top-level widget of class T (the windows are created once).
 template<typename T>

@@ -1,12 +1,11 @@
 #include "cookiejar.h"
-#include "settingsidentity.h"
+#include "testsupport.h"
 #include "webconfig.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
-#include <QSettings>
 #include <QTest>
 #include <QWebFrame>
 #include <QWebPage>
@@ -14,40 +13,14 @@
 
 namespace {
 
-const char StoreKey[] = "cookieJar";
 const char PageUrl[] = "qrc:/full_version/html/full_version/calc_table.html";
-
-QSettings *openStore()
-{
-    return new QSettings(QLatin1String(SettingsIdentity::Organization),
-                         QLatin1String(SettingsIdentity::Application));
-}
-
-QString storeFileName()
-{
-    QScopedPointer<QSettings> store(openStore());
-    return store->fileName();
-}
 
 QByteArray storeFileBytes()
 {
-    QFile file(storeFileName());
+    QFile file(TestSupport::storeFileName());
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
-}
-
-void writeStore(const QVariant &value)
-{
-    QScopedPointer<QSettings> store(openStore());
-    store->setValue(QLatin1String(StoreKey), value);
-    store->sync();
-}
-
-QVariant storedValue()
-{
-    QScopedPointer<QSettings> store(openStore());
-    return store->value(QLatin1String(StoreKey));
 }
 
 // Raw forms carry whole seconds only.
@@ -134,10 +107,7 @@ void TestCookieJar::initTestCase()
 
 void TestCookieJar::init()
 {
-    QScopedPointer<QSettings> store(openStore());
-    store->clear();
-    store->sync();
-    QFile::remove(store->fileName());
+    TestSupport::clearStore();
 }
 
 void TestCookieJar::saveThenRestoreKeepsEverything()
@@ -162,7 +132,7 @@ void TestCookieJar::saveThenRestoreKeepsEverything()
         jar.saveCookies();
         QCOMPARE(describeAll(jar.allCookies()), describeAll(cookies));
     }
-    QCOMPARE(storedValue().toList(), rawList(cookies));
+    QCOMPARE(TestSupport::storedJar().toList(), rawList(cookies));
     QCOMPARE(restored(), describeAll(cookies));
 }
 
@@ -181,7 +151,7 @@ void TestCookieJar::valueNotAList()
 {
     QFETCH(QVariant, value);
 
-    writeStore(value);
+    TestSupport::writeStoredJar(value);
     QCOMPARE(restored(), QStringList());
 }
 
@@ -205,7 +175,7 @@ void TestCookieJar::garbageElementSkipped()
                                         makeCookie("symbol_1", "IBM", inDays(5))};
     QVariantList list = rawList(good);
     list.insert(1, garbage);
-    writeStore(list);
+    TestSupport::writeStoredJar(list);
     QCOMPARE(restored(), describeAll(good));
 }
 
@@ -213,7 +183,7 @@ void TestCookieJar::expiredCookieRestoredButNotSent()
 {
     const QNetworkCookie expired = makeCookie("symbol_2", "OLD", inDays(-3));
     const QNetworkCookie live = makeCookie("symbol_1", "IBM", inDays(3));
-    writeStore(rawList({expired, live}));
+    TestSupport::writeStoredJar(rawList({expired, live}));
 
     OpenJar jar;
     QCOMPARE(describeAll(jar.allCookies()), describeAll({expired, live}));
@@ -232,7 +202,7 @@ void TestCookieJar::deletedCookieGoneAfterSave()
     }
     const QStringList names = [] {
         QStringList found;
-        for (const QVariant &raw : storedValue().toList())
+        for (const QVariant &raw : TestSupport::storedJar().toList())
             found << QString::fromLatin1(QNetworkCookie::parseCookies(raw.toByteArray()).value(0).name());
         return found;
     }();
@@ -257,7 +227,7 @@ void TestCookieJar::runWithoutChangeLeavesStore()
     QFETCH(QVariant, value);
 
     if (value.isValid())
-        writeStore(value);
+        TestSupport::writeStoredJar(value);
     const QByteArray before = storeFileBytes();
     {
         cookieJar jar;
@@ -266,7 +236,7 @@ void TestCookieJar::runWithoutChangeLeavesStore()
         jar.setCookiesFromUrl({}, QUrl(QLatin1String(PageUrl)));
     }
     QCOMPARE(storeFileBytes(), before);
-    QCOMPARE(QFile::exists(storeFileName()), value.isValid());
+    QCOMPARE(QFile::exists(TestSupport::storeFileName()), value.isValid());
 }
 
 void TestCookieJar::scriptWriteReachesStore()
@@ -282,8 +252,8 @@ void TestCookieJar::scriptWriteReachesStore()
     QCOMPARE(frame->evaluateJavaScript(QStringLiteral("document.cookie")).toString(),
              QStringLiteral("symbol_1=IBM"));
 
-    QTRY_COMPARE(storedValue().toList().size(), 1);
-    const QVariantList stored = storedValue().toList();
+    QTRY_COMPARE(TestSupport::storedJar().toList().size(), 1);
+    const QVariantList stored = TestSupport::storedJar().toList();
     const QNetworkCookie cookie = QNetworkCookie::parseCookies(stored.first().toByteArray()).value(0);
     QCOMPARE(cookie.name(), QByteArray("symbol_1"));
     QCOMPARE(cookie.value(), QByteArray("IBM"));
@@ -296,9 +266,9 @@ void TestCookieJar::destructionSaves()
         cookieJar jar;
         // Bypasses the page's road, so only the destructor can save it.
         QVERIFY(jar.insertCookie(cookie));
-        QVERIFY(!storedValue().isValid());
+        QVERIFY(!TestSupport::storedJar().isValid());
     }
-    QVERIFY(storeFileBytes().contains(StoreKey));
+    QVERIFY(storeFileBytes().contains(TestSupport::JarKey));
     QCOMPARE(restored(), describeAll({cookie}));
 }
 

@@ -54,12 +54,6 @@ quint16 closedPort()
     return probe.serverPort();
 }
 
-void useProxyPort(quint16 port)
-{
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
-}
-
 }
 
 // Both calculator pages fetch prices from the fake service, which the engine
@@ -106,7 +100,7 @@ void TestQuotes::initTestCase()
     WebConfig::apply();
     QVERIFY(service.listen());
     // Before the first load: the message frames go through the service too.
-    useProxyPort(service.port());
+    TestSupport::routeThroughProxy(service.port());
 
     window = new TallowickCalculator;
     window->show();
@@ -133,7 +127,7 @@ void TestQuotes::cleanupTestCase()
 // A case may have pointed the engine at a closed port.
 void TestQuotes::init()
 {
-    useProxyPort(service.port());
+    TestSupport::routeThroughProxy(service.port());
 }
 
 QWebFrame *TestQuotes::calcFrame() const
@@ -276,7 +270,7 @@ void TestQuotes::calcPagePrices()
 
     prepareCalcPage(symbol);
     if (!serviceUp)
-        useProxyPort(closedPort());
+        TestSupport::routeThroughProxy(closedPort());
     getPrices(false);
 
     QCOMPARE(calcPrices(), prices);
@@ -323,7 +317,7 @@ void TestQuotes::tablePagePrices()
 
     prepareTablePage(symbols);
     if (!serviceUp)
-        useProxyPort(closedPort());
+        TestSupport::routeThroughProxy(closedPort());
     getPrices(true);
 
     QStringList shown;

@@ -1,6 +1,5 @@
 #include "calctable.h"
 #include "helpsystem.h"
-#include "settingsidentity.h"
 #include "tallowickcalculator.h"
 #include "messagesite.h"
 #include "testsupport.h"
@@ -10,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QSettings>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -22,7 +20,6 @@ using TestSupport::topLevel;
 
 namespace {
 
-const char StoreKey[] = "cookieJar";
 const char PageUrl[] = "qrc:/full_version/html/full_version/calc_table.html";
 // Where the engine files the cookies that the bundled table page writes.
 const char PageFolder[] = "/full_version/html/full_version/";
@@ -33,23 +30,11 @@ const int LevelCells[] = {4, 5, 6, 7, 8, 9, 12, 10, 11};
 
 using Cookies = QMap<QString, QString>;
 
-QSettings *openStore()
-{
-    return new QSettings(QLatin1String(SettingsIdentity::Organization),
-                         QLatin1String(SettingsIdentity::Application));
-}
-
-QVariant storedValue()
-{
-    QScopedPointer<QSettings> store(openStore());
-    return store->value(QLatin1String(StoreKey));
-}
-
 // Name to raw (escaped) value of every cookie in the store.
 Cookies storedCookies()
 {
     Cookies cookies;
-    const QVariantList raws = storedValue().toList();
+    const QVariantList raws = TestSupport::storedJar().toList();
     for (const QVariant &raw : raws) {
         const auto parsed = QNetworkCookie::parseCookies(raw.toByteArray());
         for (const QNetworkCookie &cookie : parsed)
@@ -72,9 +57,7 @@ void seed(const Cookies &cookies)
     QVariantList raws;
     for (auto it = cookies.cbegin(); it != cookies.cend(); ++it)
         raws << pageCookie(it.key(), it.value()).toRawForm(QNetworkCookie::Full);
-    QScopedPointer<QSettings> store(openStore());
-    store->setValue(QLatin1String(StoreKey), raws);
-    store->sync();
+    TestSupport::writeStoredJar(raws);
 }
 
 QStringList blank(int rows)
@@ -175,9 +158,7 @@ void TestTablePage::initTestCase()
 
 void TestTablePage::init()
 {
-    QScopedPointer<QSettings> store(openStore());
-    store->clear();
-    store->sync();
+    TestSupport::clearStore();
 }
 
 void TestTablePage::cleanup()
@@ -273,7 +254,7 @@ void TestTablePage::firstStartShowsTenEmptyRows()
     start();
     QCOMPARE(symbols(), blank(10));
     stop();
-    QVERIFY(!storedValue().isValid());
+    QVERIFY(!TestSupport::storedJar().isValid());
 }
 
 void TestTablePage::leavingSymbolSavesTable()
@@ -281,7 +262,7 @@ void TestTablePage::leavingSymbolSavesTable()
     start();
     typeInto(1, 0, QStringLiteral("IBM"));
     QTest::qWait(20);
-    QVERIFY(!storedValue().isValid());
+    QVERIFY(!TestSupport::storedJar().isValid());
     QTest::keyClick(view, Qt::Key_Tab);
     QStringList expected = blank(10);
     expected[0] = QStringLiteral("IBM");
@@ -296,7 +277,7 @@ void TestTablePage::priceEditWritesNothing()
     typeInto(1, 4, QStringLiteral("1"));
     QTest::keyClick(view, Qt::Key_Tab);
     stop();
-    QVERIFY(!storedValue().isValid());
+    QVERIFY(!TestSupport::storedJar().isValid());
 }
 
 // The jar saves on every keystroke, also what reached it on other roads.
@@ -306,7 +287,7 @@ void TestTablePage::keystrokeSaves()
     QNetworkCookieJar *jar = view->page()->networkAccessManager()->cookieJar();
     QVERIFY(jar->insertCookie(pageCookie(QStringLiteral("symbol_1"), QStringLiteral("KO"))));
     QTest::qWait(20);
-    QVERIFY(!storedValue().isValid());
+    QVERIFY(!TestSupport::storedJar().isValid());
     typeInto(1, 2, QStringLiteral("2"));
     QCOMPARE(storedCookies(), Cookies({{QStringLiteral("symbol_1"), QStringLiteral("KO")}}));
 }
@@ -325,13 +306,13 @@ void TestTablePage::addAndDeleteRow()
 void TestTablePage::lastRowStays()
 {
     seed(savedTable({QStringLiteral("KO")}));
-    const QVariant before = storedValue();
+    const QVariant before = TestSupport::storedJar();
     start();
     QCOMPARE(rows(), 1);
     clickButton(QStringLiteral("Delete Last Row"));
     QCOMPARE(symbols(), QStringList({QStringLiteral("KO")}));
     stop();
-    QCOMPARE(storedValue(), before);
+    QCOMPARE(TestSupport::storedJar(), before);
 }
 
 void TestTablePage::storedRowCount_data()
@@ -357,18 +338,18 @@ void TestTablePage::storedRowCount()
     Cookies cookies = savedTable({QStringLiteral("IBM"), QStringLiteral("KO"), QStringLiteral("BRK.A")});
     cookies.insert(QStringLiteral("rowCount"), rowCount);
     seed(cookies);
-    const QVariant before = storedValue();
+    const QVariant before = TestSupport::storedJar();
     start();
     QCOMPARE(symbols(), shown);
     stop();
-    QCOMPARE(storedValue(), before);
+    QCOMPARE(TestSupport::storedJar(), before);
 }
 
 void TestTablePage::clearWritesNothing()
 {
     const QStringList stored = {QStringLiteral("IBM"), QStringLiteral("KO")};
     seed(savedTable(stored));
-    const QVariant before = storedValue();
+    const QVariant before = TestSupport::storedJar();
     start();
     typeInto(2, 1, QStringLiteral("25.40"));
     clickButton(QStringLiteral("Calculate"));
@@ -378,7 +359,7 @@ void TestTablePage::clearWritesNothing()
                              "'#calcTable input'), function (i) { return i.value == ''; })")),
              QVariant(true));
     stop();
-    QCOMPARE(storedValue(), before);
+    QCOMPARE(TestSupport::storedJar(), before);
     start();
     QCOMPARE(symbols(), stored);
 }

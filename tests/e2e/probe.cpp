@@ -63,21 +63,21 @@ bool showAndSettle(QWidget *window, QWebView *view)
     return true;
 }
 
-// Where a person sees the element now: unlike TestSupport::elementCentre this
-// never scrolls.
+// The frame named frameName of the view; an empty name means the page itself.
+QWebFrame *frameOf(QWebView *view, const QString &frameName)
+{
+    return frameName.isEmpty() ? view->page()->mainFrame()
+                               : TestSupport::frameNamed(view, frameName);
+}
+
+// Where a person sees the element now: the program would not scroll to it.
 bool elementPoint(QWidget *window, QWebView *view, const QString &frameName,
                   const QString &selector, QPoint *point)
 {
-    QWebFrame *frame = frameName.isEmpty() ? view->page()->mainFrame()
-                                           : TestSupport::frameNamed(view, frameName);
-    if (!frame)
+    QWebFrame *frame = frameOf(view, frameName);
+    if (!frame || frame->findFirstElement(selector).isNull())
         return false;
-    const QWebElement element = frame->findFirstElement(selector);
-    if (element.isNull())
-        return false;
-    QPoint centre = element.geometry().center() - frame->scrollPosition();
-    for (QWebFrame *f = frame; f->parentFrame(); f = f->parentFrame())
-        centre += f->geometry().topLeft() - f->parentFrame()->scrollPosition();
+    const QPoint centre = TestSupport::elementCentre(frame, selector);
     if (!view->rect().contains(centre))
         return false;
     *point = view->mapTo(window, centre);
@@ -114,9 +114,7 @@ bool answer(QWidget *window, QWebView *view, const QString &query)
     }
     if (query.startsWith(QLatin1String("run="))) {
         const int bar = query.indexOf(QLatin1Char('|'));
-        const QString frameName = query.mid(4, bar - 4);
-        QWebFrame *frame = frameName.isEmpty() ? view->page()->mainFrame()
-                                               : TestSupport::frameNamed(view, frameName);
+        QWebFrame *frame = frameOf(view, query.mid(4, bar - 4));
         if (bar < 0 || !frame)
             return false;
         frame->evaluateJavaScript(query.mid(bar + 1));

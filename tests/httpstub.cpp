@@ -1,0 +1,41 @@
+#include "httpstub.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+}
+
+QByteArray HttpStub::takeRequestLine(QTcpSocket *socket)
+{
+    const QByteArray received = socket->property("received").toByteArray() + socket->readAll();
+    socket->setProperty("received", received);
+    if (!received.contains("\r\n\r\n") || socket->property("taken").toBool())
+        return QByteArray();
+    socket->setProperty("taken", true);
+    return received.left(received.indexOf("\r\n"));
+}
+
+QByteArray HttpStub::target(const QByteArray &requestLine)
+{
+    return requestLine.split(' ').value(1);
+}
+
+QByteArray HttpStub::response(int status, const QByteArray &type, const QByteArray &body)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n"
+           + "Content-Type: " + type + "\r\n"
+           + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+           + "Connection: close\r\n\r\n" + body;
+}

@@ -1,0 +1,24 @@
+#ifndef HTTPSTUB_H
+#define HTTPSTUB_H
+
+#include <QByteArray>
+
+class QTcpSocket;
+
+// The little HTTP that the tests' stand-in servers speak: one request per
+// connection, answered whole and closed.
+namespace HttpStub {
+
+// Collects what the socket has received; once the request's head is in,
+// returns its first line ("GET http://host/path HTTP/1.1"), and only that once.
+// Until then, and after, returns a null byte array.
+QByteArray takeRequestLine(QTcpSocket *socket);
+
+// The request line's target: the absolute address a proxy is asked for.
+QByteArray target(const QByteArray &requestLine);
+
+QByteArray response(int status, const QByteArray &type, const QByteArray &body);
+
+}
+
+#endif // HTTPSTUB_H
