@@ -148,7 +148,6 @@ tray_icon_centre() {
 has_tray_icon() { [ -n "$(tray_icons)" ]; }
 
 shoot_window() { import -window "$1" "$2"; }
-shoot_screen() { import -window root "$1"; }
 
 # Waits until window $1 shows a painted page rather than an empty frame.
 wait_painted() {
