@@ -15,10 +15,10 @@ table="Tallowick Calculator Table"
 
 start_xvfb
 start_wm
-read -r mfx mfy < <(probe "$main" 'menu=&File')
-read -r hfx hfy < <(probe "$help" 'menu=&File')
-read -r sx sy < <(probe "$table" '|#calcTable td.symbol input')
-read -r cx cy < <(probe "About" '#closeButton')
+read -r mfx mfy <<<"$(probe "$main" 'menu=&File')"
+read -r hfx hfy <<<"$(probe "$help" 'menu=&File')"
+read -r sx sy <<<"$(probe "$table" '|#calcTable td.symbol input')"
+read -r cx cy <<<"$(probe "About" '#closeButton')"
 
 start_app "$TALLOWICK_BIN"
 win=$(wait_window "$main")

@@ -16,8 +16,8 @@ fill='var f = document.forms.inputData; f.A.value = "25.40"; f.B.value = "24.10"
 {
     read -r ax ay; read -r bx by; read -r cx cy; read -r gx gy; read -r _ jy; read -r kx ky
     read -r vx vy _ _
-} < <(probe "Tallowick Calculator" "$(field A)" "$(field B)" "$(field C)" "$(field G)" "$(field J)" \
-        'iframeMain|input[value="Calculate"]' "run=iframeMain|$fill" shot="$art/reference.png")
+} <<<"$(probe "Tallowick Calculator" "$(field A)" "$(field B)" "$(field C)" "$(field G)" "$(field J)" \
+        'iframeMain|input[value="Calculate"]' "run=iframeMain|$fill" shot="$art/reference.png")"
 
 start_main "$TALLOWICK_BIN"
 xdotool windowactivate --sync "$win"

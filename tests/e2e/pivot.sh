@@ -10,11 +10,10 @@ mkdir -p "$art"
 
 start_xvfb
 start_wm
-read -r px py < <(probe "Tallowick Calculator" 'iframeMain|a[href="http://none.none/pivot.html"]')
-read -r vx vy vw vh < <(probe "Help" load=qrc:/help/html/help/pivot.html shot="$art/pivot-reference.png")
+read -r px py <<<"$(probe "Tallowick Calculator" 'iframeMain|a[href="http://none.none/pivot.html"]')"
 # A sibling page shows that the comparison tells pages apart.
-probe "Help" load=qrc:/help/html/help/pivot.html load=qrc:/help/html/help/support1.html \
-    shot="$art/support1-reference.png" >/dev/null
+read -r vx vy vw vh <<<"$(probe "Help" load=qrc:/help/html/help/pivot.html shot="$art/pivot-reference.png" \
+    load=qrc:/help/html/help/support1.html shot="$art/support1-reference.png")"
 
 start_main "$TALLOWICK_BIN"
 window_hidden "Help" || fail "the help window is visible before the click"

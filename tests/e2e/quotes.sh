@@ -11,10 +11,8 @@ mkdir -p "$art"
 
 start_xvfb
 start_wm
-read -r sx sy < <(probe "Tallowick Calculator" 'iframeMain|#symbol')
-read -r gx gy < <(probe "Tallowick Calculator" 'iframeMain|#symb_get')
-read -r cx cy < <(probe "Tallowick Calculator" 'iframeMain|input[value="Calculate"]')
-read -r dx dy < <(probe "Tallowick Calculator" 'iframeMain|#D')
+{ read -r sx sy; read -r gx gy; read -r cx cy; read -r dx dy; } <<<"$(probe "Tallowick Calculator" \
+    'iframeMain|#symbol' 'iframeMain|#symb_get' 'iframeMain|input[value="Calculate"]' 'iframeMain|#D')"
 
 "$FAKE_QUOTE_SERVICE" >"$art/service.log" 2>&1 &
 E2E_PIDS+=($!)

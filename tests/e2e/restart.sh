@@ -18,8 +18,8 @@ symbol_colour="#B8B8FE"
 
 start_xvfb
 start_wm
-{ read -r sx sy; read -r ax ay; read -r bx by; } < <(probe "$table" \
-    '|#calcTable td.symbol input' '|#calcTable td.A input' '|input[value="Add Row"]')
+{ read -r sx sy; read -r ax ay; read -r bx by; } <<<"$(probe "$table" \
+    '|#calcTable td.symbol input' '|#calcTable td.A input' '|input[value="Add Row"]')"
 
 open_table() {
     start_app "$TALLOWICK_BIN"

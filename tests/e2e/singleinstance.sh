@@ -10,7 +10,7 @@ table="Tallowick Calculator Table"
 start_xvfb
 start_tray
 start_wm
-read -r sx sy < <(probe "$table" '|#calcTable td.symbol input')
+read -r sx sy <<<"$(probe "$table" '|#calcTable td.symbol input')"
 start_main "$TALLOWICK_BIN"
 
 wait_for 10 has_tray_icon || fail "no tray icon"
