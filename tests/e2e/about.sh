@@ -20,9 +20,7 @@ read -r hfx hfy <<<"$(probe "$help" 'menu=&File')"
 read -r sx sy <<<"$(probe "$table" '|#calcTable td.symbol input')"
 read -r cx cy <<<"$(probe "About" '#closeButton')"
 
-start_app "$TALLOWICK_BIN"
-win=$(wait_window "$main")
-wait_painted "$win"
+start_main "$TALLOWICK_BIN"
 menu_pick "$win" alt+h h
 menu_pick "$win" alt+t Return
 # Side by side, so that no click below lands on the About dialog instead.
