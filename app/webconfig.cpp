@@ -1,14 +1,29 @@
 #include "webconfig.h"
 
+#include "settingsidentity.h"
+
 #include <QNetworkProxyFactory>
+#include <QStandardPaths>
 #include <QWebSettings>
 
 void WebConfig::apply()
 {
+    QWebSettings *settings = QWebSettings::globalSettings();
     // Bundled pages fetch quotes from an http service that sends no CORS
     // headers; QtWebKit 5 blocks that unless local content may read remote URLs.
-    QWebSettings::globalSettings()->setAttribute(
-        QWebSettings::LocalContentCanAccessRemoteUrls, true);
+    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, true);
+    // Pages keep small choices, such as the pivot method, in local storage,
+    // which QtWebKit leaves off and in memory only unless given a folder.
+    settings->setAttribute(QWebSettings::LocalStorageEnabled, true);
+    settings->setLocalStoragePath(localStoragePath());
     // Traders behind a company proxy expect http_proxy and friends to apply.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
+
+QString WebConfig::localStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QLatin1Char('/') + QLatin1String(SettingsIdentity::Organization)
+           + QLatin1Char('/') + QLatin1String(SettingsIdentity::Application)
+           + QLatin1String("/LocalStorage");
 }
