@@ -117,7 +117,7 @@ function showLevels() {
 		label.appendChild(document.createTextNode(levelLabels[key]));
 		var value = row.insertCell(-1);
 		value.id = key;
-		value.className = "level " + (key == "P" ? "pivot" : key.charAt(0) == "S" ? "support" : "resistance");
+		value.className = "level";
 		value.appendChild(document.createTextNode(format(levels[key])));
 	}
 }
