@@ -6,7 +6,6 @@
 
 #include <QAbstractItemView>
 #include <QNetworkProxy>
-#include <QTcpServer>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -32,14 +31,6 @@ QVariantMap levelMap(const QString &text)
     for (const QString &pair : pairs)
         levels.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1).toDouble());
     return levels;
-}
-
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
 }
 
 }
@@ -387,7 +378,7 @@ void TestMethodsPage::getPrices()
         enter(id, QStringLiteral("1.5"));
     enter("symbol", symbol);
     if (!serviceUp)
-        TestSupport::routeThroughProxy(closedPort());
+        TestSupport::routeThroughProxy(TestSupport::closedPort());
 
     TestSupport::click(view, frame(), QStringLiteral("#symb_get"));
     QTRY_COMPARE(this->prices(), prices);
