@@ -10,6 +10,8 @@ class QMenu;
 class About;
 class CalcTable;
 class helpsystem;
+class QuoteService;
+class QuoteSourceDialog;
 
 namespace Ui {
 class TallowickCalculator;
@@ -30,12 +32,15 @@ public Q_SLOTS:
     void linkCliked(const QUrl &url);
     void displayHelp();
     void displayCalcTable();
+    void displayQuoteSource();
 
 private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
+    void quoteFetchFailed(const QString &message);
 
 private:
     void createTrayIcon();
+    void createQuoteService();
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
@@ -43,6 +48,8 @@ private:
     CalcTable *tableWindow = nullptr;
     helpsystem *helpWindow = nullptr;
     About *aboutDialog = nullptr;
+    QuoteService *quotes = nullptr;
+    QuoteSourceDialog *quoteSourceDialog = nullptr;
     Ui::TallowickCalculator *ui = nullptr;
 };
 
