@@ -48,7 +48,9 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     tableWindow->setQuoteService(quotes);
     connect(ui->actionCalc_Table, SIGNAL(triggered()), tableWindow, SLOT(show()));
     connect(ui->actionCalc_Table, SIGNAL(triggered()), this, SLOT(displayCalcTable()));
-    connect(ui->actionQuote_Source, SIGNAL(triggered()), this, SLOT(displayQuoteSource()));
+
+    quoteSourceDialog = new QuoteSourceDialog(quotes, this);
+    connect(ui->actionQuote_Source, SIGNAL(triggered()), quoteSourceDialog, SLOT(show()));
 }
 
 TallowickCalculator::~TallowickCalculator()
@@ -113,13 +115,6 @@ void TallowickCalculator::displayHelp()
 void TallowickCalculator::displayCalcTable()
 {
     tableWindow->setVisible(true);
-}
-
-void TallowickCalculator::displayQuoteSource()
-{
-    if (!quoteSourceDialog)
-        quoteSourceDialog = new QuoteSourceDialog(quotes, this);
-    quoteSourceDialog->show();
 }
 
 void TallowickCalculator::quoteFetchFailed(const QString &message)

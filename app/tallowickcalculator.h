@@ -32,7 +32,6 @@ public Q_SLOTS:
     void linkCliked(const QUrl &url);
     void displayHelp();
     void displayCalcTable();
-    void displayQuoteSource();
 
 private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);

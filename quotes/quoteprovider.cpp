@@ -41,6 +41,13 @@ QuoteAnswer QuoteAnswer::failed(QuoteFailure failure)
     return answer;
 }
 
+QuoteAnswer QuoteAnswer::of(const PriceBar &bar)
+{
+    QuoteAnswer answer;
+    answer.bars = {bar};
+    return answer;
+}
+
 std::unique_ptr<QuoteProvider> QuoteProvider::create(const QString &id)
 {
     if (id == QLatin1String("tiingo"))

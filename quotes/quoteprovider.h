@@ -37,6 +37,7 @@ struct QuoteAnswer
     QuoteFailure failure = QuoteFailure::None;
 
     static QuoteAnswer failed(QuoteFailure failure);
+    static QuoteAnswer of(const PriceBar &bar);
 };
 
 // How many requests a provider's free tier takes in a window of time.

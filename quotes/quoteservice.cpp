@@ -31,10 +31,7 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
     if (!bar)
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     QuoteCache(cache).store(job.provider, job.query, now, *bar);
-    QuoteAnswer settled;
-    settled.bars = {*bar};
-    settled.zone = zone;
-    return settled;
+    return QuoteAnswer::of(*bar);
 }
 
 struct Outcome
@@ -102,11 +99,20 @@ QuoteJob QuoteService::makeJob(const QString &providerId, const QString &apiKey,
                     now.toTimeZone(QuoteQuery::defaultExchangeZone()).date(), chosen->rateLimit()};
 }
 
-void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done &done)
+void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done &done,
+                          bool cached)
 {
     QuoteFetcher *target = fetcher;
     const QuoteCache store = cache;
-    QMetaObject::invokeMethod(fetcher, [target, job, now, store, done] {
+    QMetaObject::invokeMethod(fetcher, [target, job, now, store, done, cached] {
+        // An answer for the same symbol may have come in since the caller
+        // looked: the fetcher forgets a request once it is answered.
+        const std::optional<PriceBar> bar = cached ? store.find(job.provider, job.query, now)
+                                                   : std::nullopt;
+        if (bar) {
+            done(QuoteAnswer::of(*bar));
+            return;
+        }
         target->fetch(job, [job, now, store, done](const QuoteAnswer &answer) {
             done(settle(job, now, answer, store));
         });
@@ -122,11 +128,8 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query)
     if (query.symbol().trimmed().isEmpty())
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     const QDateTime now = clock();
-    if (const std::optional<PriceBar> bar = cache.find(provider, query, now)) {
-        QuoteAnswer cached;
-        cached.bars = {*bar};
-        return cached;
-    }
+    if (const std::optional<PriceBar> bar = cache.find(provider, query, now))
+        return QuoteAnswer::of(*bar);
 
     // Shared with the fetcher's thread, which may answer after we gave up.
     const auto outcome = std::make_shared<Outcome>();
@@ -164,7 +167,8 @@ void QuoteService::test(const QString &providerId, const QString &apiKey, const 
            [this, done](const QuoteAnswer &answer) {
                QMetaObject::invokeMethod(this, [done, answer] { done(answer); },
                                          Qt::QueuedConnection);
-           });
+           },
+           false);
 }
 
 void QuoteService::report(QuoteFailure failure, const QString &symbol)

@@ -58,7 +58,8 @@ Q_SIGNALS:
     void fetchFailed(const QString &message);
 
 private:
-    void submit(const QuoteJob &job, const QDateTime &now, const Done &done);
+    // cached: an answer from the cache will do.
+    void submit(const QuoteJob &job, const QDateTime &now, const Done &done, bool cached = true);
     QuoteJob makeJob(const QString &providerId, const QString &key, const QuoteQuery &query,
                      const QDateTime &now) const;
     void flushReports();
