@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QSettings>
 
 #include <qt5keychain/keychain.h>
@@ -74,6 +75,7 @@ ApiKeyStore::Place ApiKeyStore::write(const QString &key) const
         settings->remove(QLatin1String(KeyName));
         return Keyring;
     }
+    qWarning().noquote() << "No keyring to keep the API key in:" << job.errorString();
     makePrivate(settings->fileName());
     settings->setValue(QLatin1String(KeyName), key);
     settings->sync();
