@@ -37,6 +37,7 @@ QNetworkRequest AlphaVantageProvider::request(const QUrl &base, const QuoteQuery
     parameters.addQueryItem(QStringLiteral("function"), QStringLiteral("TIME_SERIES_DAILY"));
     parameters.addQueryItem(QStringLiteral("symbol"),
                             QString::fromLatin1(QUrl::toPercentEncoding(ticker(query.symbol(), '-'))));
+    // The latest 100 sessions, more than HistoryDays hold.
     parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("compact"));
     parameters.addQueryItem(QStringLiteral("apikey"), key);
     url.setQuery(parameters);

@@ -9,9 +9,8 @@ namespace {
 QString jobId(const QuoteJob &job)
 {
     // The key is part of it: a test of a new key must not join a request
-    // made with the old one.
-    return job.provider + QLatin1Char('\n') + job.key + QLatin1Char('\n')
-           + job.query.periodName() + QLatin1Char('\n') + job.query.symbol();
+    // made with the old one. The period is not: one answer serves them all.
+    return job.provider + QLatin1Char('\n') + job.key + QLatin1Char('\n') + job.query.symbol();
 }
 
 // Errors below the HTTP layer: nothing came back from the provider.

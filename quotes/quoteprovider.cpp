@@ -30,6 +30,9 @@ QString describe(QuoteFailure failure)
         return QCoreApplication::translate(
             "QuoteProvider",
             "the quote service cannot be reached; choose a quote source under Tools, Quote Source…");
+    case QuoteFailure::ShortHistory:
+        return QCoreApplication::translate("QuoteProvider",
+                                           "the price history is too short for a whole week or month");
     }
     return QString();
 }

@@ -24,6 +24,7 @@ enum class QuoteFailure {
     TimedOut,
     BadAnswer,
     NoSource,
+    ShortHistory,
 };
 
 QString describe(QuoteFailure failure);
@@ -72,6 +73,10 @@ public:
     static QStringList ids();
 
 protected:
+    // Calendar days of daily bars a request asks for: the newest month that
+    // has ended and a session before it, whatever the day and the holidays.
+    static const int HistoryDays = 100;
+
     static QUrl endpoint(const QUrl &base, const QUrl &address, const QString &path);
     // Class shares: "BRK A", "BRK.A" and "BRK-A" are one stock; separator
     // is the provider's own notation.

@@ -1,13 +1,18 @@
 #include "quotequery.h"
 
+#include "periodaggregator.h"
+
 const char QuoteQuery::ServiceHost[] = "query.tallowick.example";
 const char QuoteQuery::ServicePath[] = "/v1/public/yql";
+const QList<QuoteQuery::Period> QuoteQuery::Periods = {Daily, Weekly, Monthly};
 
 namespace {
 
 const QTime ExchangeClose(16, 0);
 const char SymbolStart[] = "?s=";
-const char DailyEnd[] = "&g=d\"";
+// The statement's period, "&g=d\"", where its symbol ends.
+const char PeriodStart[] = "&g=";
+const char PeriodLetters[] = "dwm";
 
 // Undoes the script engine's escape(): %XX is a Latin-1 character, %uXXXX a
 // UTF-16 unit.
@@ -79,16 +84,30 @@ std::optional<QuoteQuery> QuoteQuery::fromRequest(const QUrl &url)
         return std::nullopt;
     const QString statement = statementOf(url);
     const int start = statement.indexOf(QLatin1String(SymbolStart));
-    const int end = statement.lastIndexOf(QLatin1String(DailyEnd));
+    int end = -1;
+    Period period = Daily;
+    for (const Period candidate : Periods) {
+        const QString ending = QLatin1String(PeriodStart) + QLatin1Char(PeriodLetters[candidate])
+                               + QLatin1Char('"');
+        const int at = statement.lastIndexOf(ending);
+        if (at > end) {
+            end = at;
+            period = candidate;
+        }
+    }
     if (start < 0 || end < start + 3)
         return std::nullopt;
     const int symbolStart = start + int(qstrlen(SymbolStart));
-    return QuoteQuery(statement.mid(symbolStart, end - symbolStart), Daily);
+    return QuoteQuery(statement.mid(symbolStart, end - symbolStart), period);
 }
 
 QString QuoteQuery::periodName() const
 {
-    return QStringLiteral("daily");
+    switch (per) {
+    case Weekly: return QStringLiteral("weekly");
+    case Monthly: return QStringLiteral("monthly");
+    default: return QStringLiteral("daily");
+    }
 }
 
 std::optional<PriceBar> QuoteQuery::pick(const QList<PriceBar> &bars, const QDateTime &now,
@@ -107,6 +126,8 @@ std::optional<PriceBar> QuoteQuery::pick(const QList<PriceBar> &bars, const QDat
 
 QDate QuoteQuery::lastClosedSession(const QDateTime &now) const
 {
+    if (per != Daily)
+        return PeriodAggregator(per, defaultExchangeZone()).lastEnded(now);
     const QDateTime local = now.toTimeZone(defaultExchangeZone());
     QDate session = local.date();
     if (local.time() < ExchangeClose)
@@ -114,6 +135,11 @@ QDate QuoteQuery::lastClosedSession(const QDateTime &now) const
     while (isWeekend(session))
         session = session.addDays(-1);
     return session;
+}
+
+QTime QuoteQuery::closingTime()
+{
+    return ExchangeClose;
 }
 
 QTimeZone QuoteQuery::defaultExchangeZone()

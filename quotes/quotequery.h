@@ -23,12 +23,14 @@ struct PriceBar
 };
 
 // What a page asks the quote service for, read back out of its request, and
-// which of a provider's bars answers it. Everything that depends on the
-// bar's period lives here.
+// which of a provider's daily bars answers a day (PeriodAggregator makes the
+// weeks and months).
 class QuoteQuery
 {
 public:
-    enum Period { Daily };
+    // The statement's final "&g=d", "&g=w" or "&g=m".
+    enum Period { Daily, Weekly, Monthly };
+    static const QList<Period> Periods;
 
     // The host and path the pages send their quote requests to.
     static const char ServiceHost[];
@@ -37,8 +39,8 @@ public:
     static bool isQuoteRequest(const QUrl &url);
 
     // The symbol is everything between "?s=" and the statement's final
-    // "&g=d\"", so symbols holding '&', blanks or quotes survive. Nothing
-    // when the statement is not a quote query.
+    // "&g=d\"" (or w, m), so symbols holding '&', blanks or quotes survive.
+    // Nothing when the statement is not a quote query.
     static std::optional<QuoteQuery> fromRequest(const QUrl &url);
 
     QuoteQuery(const QString &symbol = QString(), Period period = Daily);
@@ -48,16 +50,19 @@ public:
     // Names the period in cache entries.
     QString periodName() const;
 
-    // The newest bar that is complete at now. A bar of the current session
-    // in the exchange's zone counts only once the exchange has closed.
+    // The newest daily bar that is complete at now. A bar of the current
+    // session in the exchange's zone counts only once the exchange has closed.
     std::optional<PriceBar> pick(const QList<PriceBar> &bars, const QDateTime &now,
                                  const QTimeZone &exchangeZone) const;
 
-    // The newest session that has closed at now (weekends skipped): a cached
+    // The newest session that has closed at now (weekends skipped), or the
+    // last weekday of the newest week or month that has ended: a cached
     // answer stays good until this moves on.
     QDate lastClosedSession(const QDateTime &now) const;
 
     static QTimeZone defaultExchangeZone();
+    // When the exchange's session ends, in its own zone.
+    static QTime closingTime();
 
 private:
     QString sym;

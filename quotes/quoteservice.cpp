@@ -1,6 +1,7 @@
 #include "quoteservice.h"
 
 #include "apikeystore.h"
+#include "periodaggregator.h"
 #include "settingsidentity.h"
 
 #include <QDeadlineTimer>
@@ -20,18 +21,25 @@ namespace {
 // the fetcher's verdict, not the wait's, normally decides.
 const int WaitSlackMs = 250;
 
-// The bar that answers the query, kept in the cache for the session.
+// The bar that answers the query. The provider's daily bars make the bars
+// of every period, and all of them are kept in the cache for the session: a
+// day, a week and a month of one symbol cost one request.
 QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer &answer,
                    const QuoteCache &cache)
 {
     if (answer.failure != QuoteFailure::None)
         return answer;
     const QTimeZone zone = answer.zone.isValid() ? answer.zone : QuoteQuery::defaultExchangeZone();
-    const std::optional<PriceBar> bar = job.query.pick(answer.bars, now, zone);
-    if (!bar)
-        return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
-    QuoteCache(cache).store(job.provider, job.query, now, *bar);
-    return QuoteAnswer::of(*bar);
+    QuoteAnswer asked;
+    for (const QuoteQuery::Period period : QuoteQuery::Periods) {
+        const QuoteAnswer bar = PeriodAggregator(period, zone).bar(answer.bars, now);
+        if (bar.failure == QuoteFailure::None)
+            QuoteCache(cache).store(job.provider, QuoteQuery(job.query.symbol(), period), now,
+                                    bar.bars.first());
+        if (period == job.query.period())
+            asked = bar;
+    }
+    return asked;
 }
 
 struct Outcome

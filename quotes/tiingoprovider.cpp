@@ -6,9 +6,6 @@
 
 namespace {
 
-// Covers a long weekend with a holiday on either side.
-const int DaysBack = 10;
-
 QuoteFailure detailFailure(const QString &detail)
 {
     const QString text = detail.toLower();
@@ -41,7 +38,7 @@ QNetworkRequest TiingoProvider::request(const QUrl &base, const QuoteQuery &quer
                         QStringLiteral("/tiingo/daily/%1/prices").arg(ticker(query.symbol(), '-')));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("startDate"),
-                            today.addDays(-DaysBack).toString(Qt::ISODate));
+                            today.addDays(-HistoryDays).toString(Qt::ISODate));
     parameters.addQueryItem(QStringLiteral("token"), key);
     url.setQuery(parameters);
     return QNetworkRequest(url);

@@ -26,7 +26,8 @@ QNetworkRequest TwelveDataProvider::request(const QUrl &base, const QuoteQuery &
     parameters.addQueryItem(QStringLiteral("symbol"),
                             QString::fromLatin1(QUrl::toPercentEncoding(ticker(query.symbol(), '.'))));
     parameters.addQueryItem(QStringLiteral("interval"), QStringLiteral("1day"));
-    parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("3"));
+    // Counted in sessions: five in seven days.
+    parameters.addQueryItem(QStringLiteral("outputsize"), QString::number(HistoryDays * 5 / 7));
     parameters.addQueryItem(QStringLiteral("apikey"), key);
     url.setQuery(parameters);
     return QNetworkRequest(url);

@@ -18,8 +18,8 @@ class QTcpSocket;
 // and Alpha Vantage (/query). It serves on a thread of its own because the
 // program's pages wait for their answers on the GUI thread.
 //
-// Every stock has the same three daily bars, 2026-03-10 to 2026-03-12 (see
-// providerstandin.cpp); a class share is known only in the provider's own
+// Every stock has the same six weeks of daily bars, 2026-01-29 to 2026-03-12
+// (see providerstandin.cpp); a class share is known only in the provider's own
 // notation (BRK-A, or BRK.A at Twelve Data). Any key but GoodKey is refused.
 // Some symbols answer in the provider's way of saying so:
 //   NOSUCH     unknown symbol

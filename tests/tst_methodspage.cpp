@@ -56,13 +56,14 @@ private Q_SLOTS:
     void headingOpensHelp();
     void getPrices_data();
     void getPrices();
+    void sameRequestAsCalculator_data();
     void sameRequestAsCalculator();
 
 private:
     QWebFrame *frame() const;
     QString frameAddress() const;
     void clickAndWaitFor(const QString &selector, const char *file);
-    void chooseMethod(const QString &optionText);
+    void choose(const char *selectId, const QString &optionText);
     void enter(const char *id, const QString &text);
     QString prices() const;
     QStringList shownColumn() const;
@@ -127,11 +128,11 @@ void TestMethodsPage::clickAndWaitFor(const QString &selector, const char *file)
     QVERIFY(TestSupport::waitForLoad(view));
 }
 
-// Opens the method list with a click, types the option's name to find it in
-// the list, and takes it with Return.
-void TestMethodsPage::chooseMethod(const QString &optionText)
+// Opens the list (select) with a click, types the option's name to find it
+// in the list, and takes it with Return.
+void TestMethodsPage::choose(const char *selectId, const QString &optionText)
 {
-    TestSupport::click(view, frame(), QStringLiteral("#method"));
+    TestSupport::click(view, frame(), QLatin1Char('#') + QLatin1String(selectId));
     QTRY_VERIFY(QApplication::activePopupWidget());
     auto *list = QApplication::activePopupWidget()->findChild<QAbstractItemView *>();
     QVERIFY(list);
@@ -140,9 +141,9 @@ void TestMethodsPage::chooseMethod(const QString &optionText)
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_VERIFY(!QApplication::activePopupWidget());
     // The page hears of the choice a moment after the list closes.
-    QTRY_COMPARE(eval(frame(), QStringLiteral("var m = document.getElementById('method');"
-                                              "m.options[m.selectedIndex].text")).toString(),
-                 optionText);
+    const QString shown = QStringLiteral("var m = document.getElementById('%1');"
+                                         "m.options[m.selectedIndex].text").arg(QLatin1String(selectId));
+    QTRY_COMPARE(eval(frame(), shown).toString(), optionText);
 }
 
 void TestMethodsPage::enter(const char *id, const QString &text)
@@ -279,7 +280,7 @@ void TestMethodsPage::shownLevels()
     enter("H", QStringLiteral("25.40"));
     enter("L", QStringLiteral("24.10"));
     enter("C", QStringLiteral("25.00"));
-    chooseMethod(option);
+    choose("method", option);
 
     QCOMPARE(shownColumn(), column);
     QCOMPARE(frame()->findFirstElement(QStringLiteral("#methodName")).toPlainText(), option);
@@ -297,7 +298,7 @@ void TestMethodsPage::shownLevels()
 // brings the levels at once.
 void TestMethodsPage::demarkAsksForOpen()
 {
-    chooseMethod(QStringLiteral("DeMark"));
+    choose("method", QStringLiteral("DeMark"));
     enter("H", QStringLiteral("25.40"));
     enter("L", QStringLiteral("24.10"));
     enter("C", QStringLiteral("25.00"));
@@ -356,14 +357,16 @@ void TestMethodsPage::getPrices_data()
     QTest::addColumn<bool>("serviceUp");
     QTest::addColumn<QString>("prices");
     QTest::addColumn<QString>("pivot");
+    QTest::addColumn<QString>("source");
 
     // Classic: (170.55 + 168.20 + 169.03) / 3.
-    QTest::newRow("known symbol") << "IBM" << true << "168.90|170.55|168.20|169.03" << "169.260";
+    QTest::newRow("known symbol")
+        << "IBM" << true << "168.90|170.55|168.20|169.03" << "169.260" << "Day of 2024-05-17";
     QTest::newRow("blanks around the texts are kept")
-        << "BLANKS" << true << " 100.10 | 101.50 |  99.25|100.75  " << "100.500";
-    QTest::newRow("close without a child") << "NOCHILD" << true << Invalid << "";
-    QTest::newRow("unknown symbol") << "NOSUCH" << true << Invalid << "";
-    QTest::newRow("connection refused") << "IBM" << false << Invalid << "";
+        << "BLANKS" << true << " 100.10 | 101.50 |  99.25|100.75  " << "100.500" << "Day of 2024-05-17";
+    QTest::newRow("close without a child") << "NOCHILD" << true << Invalid << "" << "";
+    QTest::newRow("unknown symbol") << "NOSUCH" << true << Invalid << "" << "";
+    QTest::newRow("connection refused") << "IBM" << false << Invalid << "" << "";
 }
 
 void TestMethodsPage::getPrices()
@@ -372,8 +375,11 @@ void TestMethodsPage::getPrices()
     QFETCH(bool, serviceUp);
     QFETCH(QString, prices);
     QFETCH(QString, pivot);
+    QFETCH(QString, source);
 
-    chooseMethod(QStringLiteral("Classic"));
+    choose("method", QStringLiteral("Classic"));
+    // What an earlier fetch said must not outlive a failed one.
+    eval(frame(), QStringLiteral("showSource('Week ending 2024-05-10')"));
     for (const char *id : {"O", "H", "L", "C"})
         enter(id, QStringLiteral("1.5"));
     enter("symbol", symbol);
@@ -382,6 +388,7 @@ void TestMethodsPage::getPrices()
 
     TestSupport::click(view, frame(), QStringLiteral("#symb_get"));
     QTRY_COMPARE(this->prices(), prices);
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#priceSource")).toPlainText(), source);
     const QStringList column = shownColumn();
     if (pivot.isEmpty())
         QCOMPARE(column, QStringList());
@@ -389,9 +396,26 @@ void TestMethodsPage::getPrices()
         QVERIFY2(column.contains(QLatin1String("P=") + pivot), qPrintable(column.join(QLatin1Char(' '))));
 }
 
-// Both pages ask the quote service exactly alike for a symbol.
+void TestMethodsPage::sameRequestAsCalculator_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("letter");
+
+    // Day last: the page keeps the choice for the cases after this one.
+    QTest::newRow("week") << "Week" << "w";
+    QTest::newRow("month") << "Month" << "m";
+    QTest::newRow("day") << "Day" << "d";
+}
+
+// Both pages ask the quote service exactly alike for a symbol, except that
+// this page names the chosen period where the calculator always asks for a
+// day; the choice is still there when the page is opened again.
 void TestMethodsPage::sameRequestAsCalculator()
 {
+    QFETCH(QString, period);
+    QFETCH(QString, letter);
+
+    choose("period", period);
     service.clearRequests();
     enter("symbol", QStringLiteral("BRK A"));
     TestSupport::click(view, frame(), QStringLiteral("#symb_get"));
@@ -403,8 +427,15 @@ void TestMethodsPage::sameRequestAsCalculator()
     enter("symbol", QStringLiteral("BRK A"));
     TestSupport::click(view, frame(), QStringLiteral("#symb_get"));
     QTRY_COMPARE(service.requestLines().size(), 1);
-    QCOMPARE(fromMethods, service.requestLines().first());
+    const QString fromCalculator = service.requestLines().first();
+    const QString daily = QStringLiteral("%26g%3Dd%22");
+    QCOMPARE(fromCalculator.count(daily), 1);
+    QCOMPARE(fromMethods, QString(fromCalculator).replace(daily, QStringLiteral("%26g%3D%1%22").arg(letter)));
     QVERIFY(fromMethods.contains(QLatin1String("BRK%20A")));
+
+    clickAndWaitFor(QStringLiteral("a[href='menu.html']"), "menu.html");
+    clickAndWaitFor(QStringLiteral("a[href='methods.html']"), "methods.html");
+    QCOMPARE(eval(frame(), QStringLiteral("document.getElementById('period').value")).toString(), letter);
 }
 
 QTEST_MAIN(TestMethodsPage)

@@ -27,7 +27,19 @@ var levelLabels = {
 	S4: "Fourth Support"
 };
 
-var methodStorageKey = "pivotMethod";
+// The periods a bar can span, as the quote request names them, and how the
+// page says where the fetched prices come from.
+var periodSources = {
+	d: "Day of ",
+	w: "Week ending ",
+	m: "Month ending "
+};
+
+// Each choice's key in the engine's local storage.
+var storageKeys = {
+	method: "pivotMethod",
+	period: "pivotPeriod"
+};
 
 // The levels a method defines, unrounded, keyed as in levelOrder; an empty
 // object when a price the method needs does not read as a number. Prices are
@@ -74,24 +86,28 @@ function chosenMethod() {
 	return document.getElementById("method").value;
 }
 
-// The choice outlives the program in the engine's local storage. Where the
-// storage is switched off, localStorage is null: the page then simply starts
-// with its first method.
-function rememberMethod() {
+function chosenPeriod() {
+	return document.getElementById("period").value;
+}
+
+// The choices of the lists outlive the program in the engine's local
+// storage. Where the storage is switched off, localStorage is null: the page
+// then simply starts with each list's first entry.
+function rememberChoice(id) {
 	try {
-		localStorage.setItem(methodStorageKey, chosenMethod());
+		localStorage.setItem(storageKeys[id], document.getElementById(id).value);
 	} catch (e) {
 	}
 }
 
-function restoreMethod() {
+function restoreChoice(id, known) {
 	var stored = null;
 	try {
-		stored = localStorage.getItem(methodStorageKey);
+		stored = localStorage.getItem(storageKeys[id]);
 	} catch (e) {
 	}
-	if (stored && methodNames.hasOwnProperty(stored))
-		document.getElementById("method").value = stored;
+	if (stored && known.hasOwnProperty(stored))
+		document.getElementById(id).value = stored;
 }
 
 function showLevels() {
@@ -123,29 +139,52 @@ function showLevels() {
 }
 
 function chooseMethod() {
-	rememberMethod();
+	rememberChoice("method");
 	showLevels();
 }
 
-// The calculator's quote request; this page also takes the open, the
-// answer's second cell. Any failure marks all four prices.
+function choosePeriod() {
+	rememberChoice("period");
+}
+
+// Which bar the prices come from, or nothing once they are not fetched ones.
+function showSource(text) {
+	document.getElementById("priceSource").textContent = text;
+}
+
+// Prices typed over the fetched ones no longer come from the fetched bar.
+function pricesEdited(event) {
+	if (event.target.name != "symbol")
+		showSource("");
+	showLevels();
+}
+
+// The calculator's quote request for the chosen period's bar; this page also
+// takes the open, the answer's second cell, and the bar's last session, its
+// first. Any failure marks all four prices.
 function fetchPrices() {
 	var form = document.forms["methodsData"];
 	var fields = ["O", "H", "L", "C"];
+	var period = chosenPeriod();
 	var prices;
+	var source = "";
 	try {
-		var cells = requestQuoteCells(form.elements["symbol"].value);
+		var cells = requestQuoteCells(form.elements["symbol"].value, period);
 		prices = [cells[1].firstChild.nodeValue, cells[2].firstChild.nodeValue,
 			cells[3].firstChild.nodeValue, cells[4].firstChild.nodeValue];
+		if (cells[0].firstChild)
+			source = periodSources[period] + cells[0].firstChild.nodeValue;
 	} catch (e) {
 		prices = ["INVALID", "INVALID", "INVALID", "INVALID"];
 	}
 	for (var i = 0; i < fields.length; ++i)
 		form.elements[fields[i]].value = prices[i];
+	showSource(source);
 	showLevels();
 }
 
 function initialize() {
-	restoreMethod();
+	restoreChoice("method", methodNames);
+	restoreChoice("period", periodSources);
 	showLevels();
 }

@@ -1,0 +1,115 @@
+#!/bin/bash
+# Weekly and monthly pivots as a trader gets them: on Friday 13 March 2026,
+# noon in New York, with Tiingo chosen and the providers' stand-in serving
+# six weeks of daily bars, Menu, "Pivot Methods", "Week" picked from the
+# period list, a symbol typed and "Get Prices" clicked; the page shows the
+# week of 2 to 6 March, then for "Month" all of February, then for "Day" the
+# session of 12 March, each exactly as the engine draws those prices and
+# dates. The three cost one request to the provider.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+trap stop_all EXIT
+art=${E2E_ARTIFACTS:-/tmp}/periods
+mkdir -p "$art"
+main="Tallowick Calculator"
+settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
+
+start_xvfb
+start_wm
+# What the page must show: the period's value, the prices and their source.
+shown() {
+    echo "run=iframeMain|var f = document.forms.methodsData; f.symbol.value = 'IBM';" \
+         "f.period.value = '$1'; f.O.value = '$2'; f.H.value = '$3'; f.L.value = '$4';" \
+         "f.C.value = '$5'; showSource('$6'); showLevels();"
+}
+{
+    read -r mx my; read -r px py
+    read -r sx sy; read -r gx gy; read -r qx qy; read -r ox oy; read -r rx ry
+    read -r vx vy vw _; read -r _; read -r _
+} <<<"$(probe "$main" 'iframeMain|a[href="menu.html"]' \
+        "run=iframeMain|location.href = 'menu.html'" 'iframeMain|#methodsLink' \
+        "run=iframeMain|location.href = 'methods.html'" \
+        'iframeMain|#symbol' 'iframeMain|#symb_get' 'iframeMain|#period' 'iframeMain|#O' \
+        'iframeMain|#priceSource' \
+        "$(shown w 141.43 145.79 136.13 140.81 'Week ending 2026-03-06')" shot="$art/week-reference.png" \
+        "$(shown m 145.29 153.29 137.88 142.54 'Month ending 2026-02-27')" shot="$art/month-reference.png" \
+        "$(shown d 171.00 172.75 170.50 172.10 'Day of 2026-03-12')" shot="$art/day-reference.png")"
+
+# From the price labels down to the prices' source, across the page, out of
+# picture $1 in which the view starts at ($3, $4): the references are
+# pictures of the view alone.
+band() { crop "$1" "$2" $(($3 + 10)) $(($4 + oy - vy - 30)) $((vw - 20)) $((ry - oy + 40)); }
+for period in week month day; do
+    band "$art/$period-reference.png" "$art/$period-band-reference.png" 0 0
+done
+shows() {
+    shoot_window "$win" "$art/window.png"
+    band "$art/window.png" "$art/band.png" "$vx" "$vy"
+    [ "$(pixels_differing "$art/band.png" "$art/$1-band-reference.png")" = 0 ]
+}
+
+"$QUOTE_PROVIDER_STANDIN" >"$art/standin.log" 2>&1 &
+E2E_PIDS+=($!)
+wait_for 10 grep -q '^listening on ' "$art/standin.log" || fail "the providers' stand-in did not start"
+port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/standin.log")
+
+# No keyring runs here: the key is kept in the settings file.
+mkdir -p "$(dirname "$settings")"
+printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
+chmod 600 "$settings"
+
+TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 TALLOWICK_QUOTES_URL=http://127.0.0.1:$port \
+    start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
+xdotool windowactivate --sync "$win"
+
+# A click that opens another page in the frame: waits until the window's
+# picture has changed and come to rest.
+click_to_page() {
+    shoot_window "$win" "$art/before.png"
+    click_in_window "$win" "$1" "$2"
+    changed() {
+        shoot_window "$win" "$art/after.png"
+        [ "$(pixels_differing "$art/before.png" "$art/after.png")" -gt 1000 ]
+    }
+    wait_for 10 changed || fail "the click at $1,$2 opened no other page"
+    settled() {
+        cp "$art/after.png" "$art/previous.png"
+        shoot_window "$win" "$art/after.png"
+        [ "$(pixels_differing "$art/previous.png" "$art/after.png")" = 0 ]
+    }
+    wait_for 10 settled || fail "the page after the click at $1,$2 never came to rest"
+}
+
+# Opens the period list and moves through it with keys $@.
+pick_period() {
+    click_in_window "$win" "$qx" "$qy"
+    wait_for 5 popup_open || fail "the period list did not open"
+    sleep 0.3 # the list takes keys once it has grabbed the keyboard
+    xdotool key "$@" Return
+    wait_for 5 popup_closed || fail "the period list stayed open"
+}
+
+click_to_page "$mx" "$my"
+click_to_page "$px" "$py"
+pick_period Down # Day, then Week
+click_in_window "$win" "$sx" "$sy"
+xdotool type --delay 50 IBM
+click_in_window "$win" "$gx" "$gy"
+wait_for 15 shows week || fail "Get Prices for Week does not show the week of 2 to 6 March"
+
+pick_period Down # Month
+click_in_window "$win" "$gx" "$gy"
+wait_for 15 shows month || fail "Get Prices for Month does not show February"
+
+pick_period Up Up # Day
+click_in_window "$win" "$gx" "$gy"
+wait_for 15 shows day || fail "Get Prices for Day does not show 12 March"
+
+requests=$(grep -c '^/tiingo/daily/IBM/prices?' "$art/standin.log" || true)
+[ "$requests" = 1 ] || fail "$requests requests to the provider for one symbol's three periods"
+grep -q '^/tiingo/daily/IBM/prices?startDate=2025-12-03&' "$art/standin.log" \
+    || fail "the request does not reach back 100 days: $(grep IBM "$art/standin.log")"
+shoot_window "$win" "$art/periods.png"
+menu_pick "$win" alt+f e
+expect_clean_exit "after the three periods"
+echo PASS
