@@ -58,7 +58,7 @@ mkdir -p "$(dirname "$settings")"
 printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
 chmod 600 "$settings"
 
-TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 TALLOWICK_QUOTES_URL=http://127.0.0.1:$port \
+TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$port \
     start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
 xdotool windowactivate --sync "$win"
 
