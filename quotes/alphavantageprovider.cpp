@@ -67,22 +67,16 @@ QuoteAnswer AlphaVantageProvider::read(int httpStatus, const QByteArray &body) c
     if (!series.isObject())
         return QuoteAnswer::failed(QuoteFailure::BadAnswer);
 
-    QuoteAnswer answer;
-    const QJsonObject meta = root.value(QLatin1String("Meta Data")).toObject();
-    answer.zone = zoneNamed(meta.value(QLatin1String("5. Time Zone")).toString());
+    QList<PriceBar> bars;
     const QJsonObject days = series.toObject();
     for (auto day = days.begin(); day != days.end(); ++day) {
         const QJsonObject prices = day.value().toObject();
-        const PriceBar bar{QDate::fromString(day.key(), Qt::ISODate),
-                           priceText(prices.value(QLatin1String("1. open"))),
-                           priceText(prices.value(QLatin1String("2. high"))),
-                           priceText(prices.value(QLatin1String("3. low"))),
-                           priceText(prices.value(QLatin1String("4. close")))};
-        if (!isComplete(bar))
-            return QuoteAnswer::failed(QuoteFailure::BadAnswer);
-        answer.bars.append(bar);
+        bars.append({QDate::fromString(day.key(), Qt::ISODate),
+                     priceText(prices.value(QLatin1String("1. open"))),
+                     priceText(prices.value(QLatin1String("2. high"))),
+                     priceText(prices.value(QLatin1String("3. low"))),
+                     priceText(prices.value(QLatin1String("4. close")))});
     }
-    if (answer.bars.isEmpty())
-        answer.failure = QuoteFailure::UnknownSymbol;
-    return answer;
+    const QJsonObject meta = root.value(QLatin1String("Meta Data")).toObject();
+    return answerOf(bars, zoneNamed(meta.value(QLatin1String("5. Time Zone")).toString()));
 }

@@ -79,7 +79,9 @@ protected:
     // A price as plain decimal text, or a null string when it is none.
     static QString priceText(const QJsonValue &value);
     static QDate dateOf(const QString &text);
-    static bool isComplete(const PriceBar &bar);
+    // The bars read off an answer: none at all means the provider has no
+    // prices for the symbol, an incomplete one an answer not understood.
+    static QuoteAnswer answerOf(const QList<PriceBar> &bars, const QTimeZone &zone = QTimeZone());
     // Failures every provider signals by HTTP status alone.
     static QuoteFailure statusFailure(int httpStatus);
 };

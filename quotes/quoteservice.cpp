@@ -133,7 +133,9 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query)
 
     // Shared with the fetcher's thread, which may answer after we gave up.
     const auto outcome = std::make_shared<Outcome>();
-    submit(makeJob(provider, key, query, now), now, [outcome](const QuoteAnswer &answer) {
+    QuoteJob job = makeJob(provider, key, query, now);
+    job.urgent = true;
+    submit(job, now, [outcome](const QuoteAnswer &answer) {
         QMutexLocker lock(&outcome->mutex);
         outcome->answer = answer;
         outcome->done = true;

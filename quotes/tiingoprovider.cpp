@@ -62,20 +62,15 @@ QuoteAnswer TiingoProvider::read(int httpStatus, const QByteArray &body) const
     if (!document.isArray())
         return QuoteAnswer::failed(QuoteFailure::BadAnswer);
 
-    QuoteAnswer answer;
+    QList<PriceBar> bars;
     const QJsonArray rows = document.array();
     for (const QJsonValue &row : rows) {
         const QJsonObject day = row.toObject();
-        const PriceBar bar{dateOf(day.value(QLatin1String("date")).toString()),
-                           priceText(day.value(QLatin1String("open"))),
-                           priceText(day.value(QLatin1String("high"))),
-                           priceText(day.value(QLatin1String("low"))),
-                           priceText(day.value(QLatin1String("close")))};
-        if (!isComplete(bar))
-            return QuoteAnswer::failed(QuoteFailure::BadAnswer);
-        answer.bars.append(bar);
+        bars.append({dateOf(day.value(QLatin1String("date")).toString()),
+                     priceText(day.value(QLatin1String("open"))),
+                     priceText(day.value(QLatin1String("high"))),
+                     priceText(day.value(QLatin1String("low"))),
+                     priceText(day.value(QLatin1String("close")))});
     }
-    if (answer.bars.isEmpty())
-        answer.failure = QuoteFailure::UnknownSymbol;
-    return answer;
+    return answerOf(bars);
 }
