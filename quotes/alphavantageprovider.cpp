@@ -36,9 +36,9 @@ QNetworkRequest AlphaVantageProvider::request(const QUrl &base, const QuoteQuery
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("function"), QStringLiteral("TIME_SERIES_DAILY"));
     parameters.addQueryItem(QStringLiteral("symbol"),
-                            QString::fromLatin1(QUrl::toPercentEncoding(ticker(query.symbol(), '-'))));
+                            encoded(ticker(query.symbol(), '-')));
     parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("compact"));
-    parameters.addQueryItem(QStringLiteral("apikey"), key);
+    parameters.addQueryItem(QStringLiteral("apikey"), encoded(key));
     url.setQuery(parameters);
     return QNetworkRequest(url);
 }

@@ -68,8 +68,13 @@ QStringList QuoteProvider::ids()
 QUrl QuoteProvider::endpoint(const QUrl &base, const QUrl &address, const QString &path)
 {
     QUrl url = base.isValid() && !base.host().isEmpty() ? base : address;
-    url.setPath(path);
+    url.setPath(path, QUrl::TolerantMode);
     return url;
+}
+
+QString QuoteProvider::encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArray(), "."));
 }
 
 QString QuoteProvider::ticker(const QString &symbol, QChar separator)

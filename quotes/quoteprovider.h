@@ -72,7 +72,11 @@ public:
     static QStringList ids();
 
 protected:
+    // path is percent-encoded.
     static QUrl endpoint(const QUrl &base, const QUrl &address, const QString &path);
+    // Text the user typed, encoded so that it can neither end a path
+    // segment or parameter nor step out of its folder ("..").
+    static QString encoded(const QString &text);
     // Class shares: "BRK A", "BRK.A" and "BRK-A" are one stock; separator
     // is the provider's own notation.
     static QString ticker(const QString &symbol, QChar separator);

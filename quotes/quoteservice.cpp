@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <memory>
 
 const char QuoteService::ProviderKey[] = "QuoteSource/provider";
@@ -32,6 +33,13 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     QuoteCache(cache).store(job.provider, job.query, now, *bar);
     return QuoteAnswer::of(*bar);
+}
+
+// No stock's symbol lacks a letter or digit; asking for "" or ".." would
+// only spend a request, or name another address.
+bool isTicker(const QString &symbol)
+{
+    return std::any_of(symbol.begin(), symbol.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 struct Outcome
@@ -125,7 +133,7 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query)
         return QuoteAnswer::failed(QuoteFailure::NoSource);
     if (key.isEmpty())
         return QuoteAnswer::failed(QuoteFailure::NoKey);
-    if (query.symbol().trimmed().isEmpty())
+    if (!isTicker(query.symbol()))
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     const QDateTime now = clock();
     if (const std::optional<PriceBar> bar = cache.find(provider, query, now))
@@ -155,7 +163,7 @@ void QuoteService::warmUp(const QStringList &symbols)
     const QDateTime now = clock();
     for (const QString &symbol : symbols) {
         const QuoteQuery query(symbol);
-        if (symbol.trimmed().isEmpty() || cache.find(provider, query, now))
+        if (!isTicker(symbol) || cache.find(provider, query, now))
             continue;
         submit(makeJob(provider, key, query, now), now, [](const QuoteAnswer &) {});
     }

@@ -38,11 +38,11 @@ QNetworkRequest TiingoProvider::request(const QUrl &base, const QuoteQuery &quer
                                         const QString &key, const QDate &today) const
 {
     QUrl url = endpoint(base, address(),
-                        QStringLiteral("/tiingo/daily/%1/prices").arg(ticker(query.symbol(), '-')));
+                        QStringLiteral("/tiingo/daily/%1/prices").arg(encoded(ticker(query.symbol(), '-'))));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("startDate"),
                             today.addDays(-DaysBack).toString(Qt::ISODate));
-    parameters.addQueryItem(QStringLiteral("token"), key);
+    parameters.addQueryItem(QStringLiteral("token"), encoded(key));
     url.setQuery(parameters);
     return QNetworkRequest(url);
 }

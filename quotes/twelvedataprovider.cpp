@@ -24,10 +24,10 @@ QNetworkRequest TwelveDataProvider::request(const QUrl &base, const QuoteQuery &
     QUrl url = endpoint(base, address(), QStringLiteral("/time_series"));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("symbol"),
-                            QString::fromLatin1(QUrl::toPercentEncoding(ticker(query.symbol(), '.'))));
+                            encoded(ticker(query.symbol(), '.')));
     parameters.addQueryItem(QStringLiteral("interval"), QStringLiteral("1day"));
     parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("3"));
-    parameters.addQueryItem(QStringLiteral("apikey"), key);
+    parameters.addQueryItem(QStringLiteral("apikey"), encoded(key));
     url.setQuery(parameters);
     return QNetworkRequest(url);
 }

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QWebFrame>
 #include <QWebPage>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void rateLimitTooLongToWait();
     void warmUp();
     void noSourceMessage();
+    void unreachable();
 
 private:
     QWebFrame *calcFrame() const;
@@ -213,7 +215,9 @@ void TestQuoteSource::symbols_data()
     QTest::newRow("class share with a dot") << "BRK.A" << "BRK-A";
     QTest::newRow("ampersand") << "R&D" << "R&D";
     QTest::newRow("plus") << "A+B" << "A+B";
-    QTest::newRow("quote sign") << "\"" << "\"";
+    QTest::newRow("quote sign") << "A\"B" << "A\"B";
+    QTest::newRow("slash") << "AB/CD" << "AB/CD";
+    QTest::newRow("dots only") << ".." << QString();
     QTest::newRow("empty") << "" << QString();
 }
 
@@ -233,8 +237,13 @@ void TestQuoteSource::symbols()
             continue;
         }
         QCOMPARE(requests.size(), 1);
-        const QString path = QUrl(QLatin1String("http://x") + requests.first()).path(QUrl::FullyDecoded);
-        QCOMPARE(path, QStringLiteral("/tiingo/daily/%1/prices").arg(sent));
+        // One path segment, whatever the symbol holds.
+        const QString path = requests.first().section(QLatin1Char('?'), 0, 0);
+        QVERIFY2(path.startsWith(QLatin1String("/tiingo/daily/")) && path.endsWith(QLatin1String("/prices")),
+                 qPrintable(path));
+        const QString segment = path.mid(14).chopped(7);
+        QVERIFY2(!segment.contains(QLatin1Char('/')) && segment != QLatin1String(".."), qPrintable(path));
+        QCOMPARE(QUrl::fromPercentEncoding(segment.toLatin1()), sent);
     }
 }
 
@@ -374,5 +383,23 @@ void TestQuoteSource::noSourceMessage()
     QCOMPARE(standIn.requests().size(), 0);
 }
 
+// The provider's address answers nothing at all.
+void TestQuoteSource::unreachable()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
+    closed.close();
+    qputenv("TALLOWICK_QUOTES_URL", address);
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+    const QString prices = fetchOnCalcPage(QStringLiteral("IBM"));
+    qputenv("TALLOWICK_QUOTES_URL", standIn.address().toUtf8());
+    QCOMPARE(prices, QLatin1String(Invalid));
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(failed.first().first().toString().contains(describe(QuoteFailure::NoNetwork)));
+}
+
 QTEST_MAIN(TestQuoteSource)
 #include "tst_quotesource.moc"
+
