@@ -18,8 +18,7 @@ bool userChoseFactor()
 bool onX11()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return !qEnvironmentVariableIsEmpty("DISPLAY")
-        && (platform.isEmpty() || platform.startsWith("xcb"));
+    return platform.isEmpty() || platform.startsWith("xcb");
 }
 
 // Whether the desktop sets Xft.dpi, as GNOME, KDE and Xfce do for their
