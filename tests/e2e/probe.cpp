@@ -146,6 +146,24 @@ bool reportIconSizes(const QIcon &icon)
     return !sizes.isEmpty();
 }
 
+// rect=FRAME|SELECTOR and cut=FRAME|SELECTOR.
+bool answerBoxes(QWidget *window, QWebView *view, const QString &query)
+{
+    const int eq = query.indexOf(QLatin1Char('='));
+    const int bar = query.indexOf(QLatin1Char('|'));
+    QWebFrame *frame = frameOf(view, query.mid(eq + 1, bar - eq - 1));
+    if (bar < 0 || !frame)
+        return false;
+    const QString selector = query.mid(bar + 1);
+    if (query.startsWith(QLatin1String("cut=")))
+        return reportCut(window, view, frame, selector);
+    const QRect box = wholeBox(window, view, frame, frame->findFirstElement(selector));
+    if (box.isEmpty())
+        return false;
+    out << box.x() << ' ' << box.y() << ' ' << box.width() << ' ' << box.height() << Qt::endl;
+    return true;
+}
+
 bool answer(QWidget *window, QWebView *view, const QString &query)
 {
     if (query == QLatin1String("icon"))
@@ -196,22 +214,8 @@ bool answer(QWidget *window, QWebView *view, const QString &query)
         out << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << Qt::endl;
         return true;
     }
-    const int eq = query.indexOf(QLatin1Char('='));
-    const QString verb = query.left(eq);
-    if (verb == QLatin1String("rect") || verb == QLatin1String("cut")) {
-        const int bar = query.indexOf(QLatin1Char('|'));
-        QWebFrame *frame = frameOf(view, query.mid(eq + 1, bar - eq - 1));
-        if (bar < 0 || !frame)
-            return false;
-        const QString selector = query.mid(bar + 1);
-        if (verb == QLatin1String("cut"))
-            return reportCut(window, view, frame, selector);
-        const QRect box = wholeBox(window, view, frame, frame->findFirstElement(selector));
-        if (box.isEmpty())
-            return false;
-        out << box.x() << ' ' << box.y() << ' ' << box.width() << ' ' << box.height() << Qt::endl;
-        return true;
-    }
+    if (query.startsWith(QLatin1String("rect=")) || query.startsWith(QLatin1String("cut=")))
+        return answerBoxes(window, view, query);
     const int bar = query.indexOf(QLatin1Char('|'));
     if (bar < 0)
         return false;
