@@ -36,10 +36,10 @@ QNetworkRequest AlphaVantageProvider::request(const QUrl &base, const QuoteQuery
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("function"), QStringLiteral("TIME_SERIES_DAILY"));
     parameters.addQueryItem(QStringLiteral("symbol"),
-                            QString::fromLatin1(QUrl::toPercentEncoding(ticker(query.symbol(), '-'))));
+                            encoded(ticker(query.symbol(), '-')));
     // The latest 100 sessions, more than HistoryDays hold.
     parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("compact"));
-    parameters.addQueryItem(QStringLiteral("apikey"), key);
+    parameters.addQueryItem(QStringLiteral("apikey"), encoded(key));
     url.setQuery(parameters);
     return QNetworkRequest(url);
 }
@@ -68,22 +68,16 @@ QuoteAnswer AlphaVantageProvider::read(int httpStatus, const QByteArray &body) c
     if (!series.isObject())
         return QuoteAnswer::failed(QuoteFailure::BadAnswer);
 
-    QuoteAnswer answer;
-    const QJsonObject meta = root.value(QLatin1String("Meta Data")).toObject();
-    answer.zone = zoneNamed(meta.value(QLatin1String("5. Time Zone")).toString());
+    QList<PriceBar> bars;
     const QJsonObject days = series.toObject();
     for (auto day = days.begin(); day != days.end(); ++day) {
         const QJsonObject prices = day.value().toObject();
-        const PriceBar bar{QDate::fromString(day.key(), Qt::ISODate),
-                           priceText(prices.value(QLatin1String("1. open"))),
-                           priceText(prices.value(QLatin1String("2. high"))),
-                           priceText(prices.value(QLatin1String("3. low"))),
-                           priceText(prices.value(QLatin1String("4. close")))};
-        if (!isComplete(bar))
-            return QuoteAnswer::failed(QuoteFailure::BadAnswer);
-        answer.bars.append(bar);
+        bars.append({QDate::fromString(day.key(), Qt::ISODate),
+                     priceText(prices.value(QLatin1String("1. open"))),
+                     priceText(prices.value(QLatin1String("2. high"))),
+                     priceText(prices.value(QLatin1String("3. low"))),
+                     priceText(prices.value(QLatin1String("4. close")))});
     }
-    if (answer.bars.isEmpty())
-        answer.failure = QuoteFailure::UnknownSymbol;
-    return answer;
+    const QJsonObject meta = root.value(QLatin1String("Meta Data")).toObject();
+    return answerOf(bars, zoneNamed(meta.value(QLatin1String("5. Time Zone")).toString()));
 }

@@ -13,12 +13,11 @@ QString jobId(const QuoteJob &job)
     return job.provider + QLatin1Char('\n') + job.key + QLatin1Char('\n') + job.query.symbol();
 }
 
-// Errors below the HTTP layer: nothing came back from the provider.
-bool unreachable(QNetworkReply::NetworkError error)
-{
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+bool QuoteFetcher::unreachable(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
 QuoteFetcher::QuoteFetcher(QObject *parent)
@@ -33,13 +32,34 @@ void QuoteFetcher::fetch(const QuoteJob &job, const Done &done)
     auto known = waiting.find(id);
     if (known != waiting.end()) {
         known->done.append(done);
+        known->job.urgent = known->job.urgent || job.urgent;
+        dropLate(job.provider);
         return;
     }
     waiting.insert(id, Waiting{job, {done}});
     if (!limiters.contains(job.provider))
         limiters.insert(job.provider, RateLimiter(job.limit));
     queues[job.provider].append(id);
+    dropLate(job.provider);
     pump(job.provider);
+}
+
+void QuoteFetcher::dropLate(const QString &provider)
+{
+    QStringList &queue = queues[provider];
+    const RateLimiter &limiter = limiters[provider];
+    int ahead = 0;
+    for (auto id = queue.begin(); id != queue.end();) {
+        if (!waiting[*id].job.urgent || limiter.delay(clock.elapsed(), ahead) <= TimeLimitMs) {
+            ++ahead;
+            ++id;
+            continue;
+        }
+        const Waiting late = waiting.take(*id);
+        id = queue.erase(id);
+        for (const Done &callback : late.done)
+            callback(QuoteAnswer::failed(QuoteFailure::LimitReached));
+    }
 }
 
 void QuoteFetcher::pump(const QString &provider)

@@ -11,8 +11,9 @@
 
 #include <functional>
 
+#include <QNetworkReply>
+
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // One request for a provider's bars.
 struct QuoteJob
@@ -23,6 +24,9 @@ struct QuoteJob
     QuoteQuery query;
     QDate today;
     RateLimit limit;
+    // Someone waits for the answer, at most TimeLimitMs: when the rate
+    // limit keeps the request from going out by then, it fails at once.
+    bool urgent = false;
 };
 
 // Asks the providers, on a thread of its own so that the GUI thread can
@@ -40,6 +44,9 @@ public:
 
     explicit QuoteFetcher(QObject *parent = nullptr);
 
+    // Errors below the HTTP layer: nothing came back from the server.
+    static bool unreachable(QNetworkReply::NetworkError error);
+
     // Call on the fetcher's thread; done runs there too.
     void fetch(const QuoteJob &job, const Done &done);
 
@@ -51,6 +58,8 @@ private:
     };
 
     void pump(const QString &provider);
+    // Fails the urgent requests that the rate limit would hold too long.
+    void dropLate(const QString &provider);
     void send(const QString &id);
     void finish(const QString &id, QNetworkReply *reply, bool timedOut);
 

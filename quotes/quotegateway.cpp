@@ -38,8 +38,7 @@ void QuoteGateway::watchUnreachable(QNetworkReply *reply)
 {
     const QPointer<QuoteService> watcher = service;
     auto check = [reply, watcher] {
-        const QNetworkReply::NetworkError error = reply->error();
-        if (watcher && error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        if (watcher && QuoteFetcher::unreachable(reply->error()))
             watcher->report(QuoteFailure::NoSource, QString());
     };
     // A synchronous request is finished already.

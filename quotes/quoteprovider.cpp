@@ -71,8 +71,13 @@ QStringList QuoteProvider::ids()
 QUrl QuoteProvider::endpoint(const QUrl &base, const QUrl &address, const QString &path)
 {
     QUrl url = base.isValid() && !base.host().isEmpty() ? base : address;
-    url.setPath(path);
+    url.setPath(path, QUrl::TolerantMode);
     return url;
+}
+
+QString QuoteProvider::encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArray(), "."));
 }
 
 QString QuoteProvider::ticker(const QString &symbol, QChar separator)
@@ -110,10 +115,19 @@ QDate QuoteProvider::dateOf(const QString &text)
     return QDate::fromString(text.left(10), Qt::ISODate);
 }
 
-bool QuoteProvider::isComplete(const PriceBar &bar)
+QuoteAnswer QuoteProvider::answerOf(const QList<PriceBar> &bars, const QTimeZone &zone)
 {
-    return bar.date.isValid() && !bar.open.isNull() && !bar.high.isNull() && !bar.low.isNull()
-           && !bar.close.isNull();
+    for (const PriceBar &bar : bars) {
+        if (!bar.date.isValid() || bar.open.isNull() || bar.high.isNull() || bar.low.isNull()
+            || bar.close.isNull())
+            return QuoteAnswer::failed(QuoteFailure::BadAnswer);
+    }
+    if (bars.isEmpty())
+        return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
+    QuoteAnswer answer;
+    answer.bars = bars;
+    answer.zone = zone;
+    return answer;
 }
 
 QuoteFailure QuoteProvider::statusFailure(int httpStatus)

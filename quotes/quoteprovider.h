@@ -77,14 +77,20 @@ protected:
     // has ended and a session before it, whatever the day and the holidays.
     static const int HistoryDays = 100;
 
+    // path is percent-encoded.
     static QUrl endpoint(const QUrl &base, const QUrl &address, const QString &path);
+    // Text the user typed, encoded so that it can neither end a path
+    // segment or parameter nor step out of its folder ("..").
+    static QString encoded(const QString &text);
     // Class shares: "BRK A", "BRK.A" and "BRK-A" are one stock; separator
     // is the provider's own notation.
     static QString ticker(const QString &symbol, QChar separator);
     // A price as plain decimal text, or a null string when it is none.
     static QString priceText(const QJsonValue &value);
     static QDate dateOf(const QString &text);
-    static bool isComplete(const PriceBar &bar);
+    // The bars read off an answer: none at all means the provider has no
+    // prices for the symbol, an incomplete one an answer not understood.
+    static QuoteAnswer answerOf(const QList<PriceBar> &bars, const QTimeZone &zone = QTimeZone());
     // Failures every provider signals by HTTP status alone.
     static QuoteFailure statusFailure(int httpStatus);
 };

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <memory>
 
 const char QuoteService::ProviderKey[] = "QuoteSource/provider";
@@ -40,6 +41,13 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
             asked = bar;
     }
     return asked;
+}
+
+// No stock's symbol lacks a letter or digit; asking for "" or ".." would
+// only spend a request, or name another address.
+bool isTicker(const QString &symbol)
+{
+    return std::any_of(symbol.begin(), symbol.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 struct Outcome
@@ -133,7 +141,7 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query)
         return QuoteAnswer::failed(QuoteFailure::NoSource);
     if (key.isEmpty())
         return QuoteAnswer::failed(QuoteFailure::NoKey);
-    if (query.symbol().trimmed().isEmpty())
+    if (!isTicker(query.symbol()))
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     const QDateTime now = clock();
     if (const std::optional<PriceBar> bar = cache.find(provider, query, now))
@@ -141,7 +149,9 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query)
 
     // Shared with the fetcher's thread, which may answer after we gave up.
     const auto outcome = std::make_shared<Outcome>();
-    submit(makeJob(provider, key, query, now), now, [outcome](const QuoteAnswer &answer) {
+    QuoteJob job = makeJob(provider, key, query, now);
+    job.urgent = true;
+    submit(job, now, [outcome](const QuoteAnswer &answer) {
         QMutexLocker lock(&outcome->mutex);
         outcome->answer = answer;
         outcome->done = true;
@@ -161,7 +171,7 @@ void QuoteService::warmUp(const QStringList &symbols)
     const QDateTime now = clock();
     for (const QString &symbol : symbols) {
         const QuoteQuery query(symbol);
-        if (symbol.trimmed().isEmpty() || cache.find(provider, query, now))
+        if (!isTicker(symbol) || cache.find(provider, query, now))
             continue;
         submit(makeJob(provider, key, query, now), now, [](const QuoteAnswer &) {});
     }

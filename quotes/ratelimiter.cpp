@@ -11,17 +11,23 @@ RateLimiter::RateLimiter(const RateLimit &limit)
 {
 }
 
-qint64 RateLimiter::delay(qint64 nowMs)
+qint64 RateLimiter::delay(qint64 nowMs, int ahead) const
 {
     const qint64 window = limit.windowMs + Margin;
-    while (!sent.isEmpty() && sent.first() + window <= nowMs)
-        sent.removeFirst();
-    if (sent.size() < limit.requests)
-        return 0;
-    return sent.first() + window - nowMs;
+    QList<qint64> times = sent;
+    qint64 at = nowMs;
+    for (int i = 0; i <= ahead; ++i) {
+        if (times.size() >= limit.requests)
+            at = qMax(at, times.at(times.size() - limit.requests) + window);
+        times.append(at);
+    }
+    return at - nowMs;
 }
 
 void RateLimiter::record(qint64 nowMs)
 {
+    const qint64 window = limit.windowMs + Margin;
+    while (!sent.isEmpty() && sent.first() + window <= nowMs)
+        sent.removeFirst();
     sent.append(nowMs);
 }

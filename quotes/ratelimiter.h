@@ -12,8 +12,9 @@ class RateLimiter
 public:
     explicit RateLimiter(const RateLimit &limit = RateLimit());
 
-    // Milliseconds until the next request may go; 0 when it may go at nowMs.
-    qint64 delay(qint64 nowMs);
+    // Milliseconds until a request may go when ahead others go before it;
+    // 0 when it may go at nowMs.
+    qint64 delay(qint64 nowMs, int ahead = 0) const;
     void record(qint64 nowMs);
 
 private:

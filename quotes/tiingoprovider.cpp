@@ -35,11 +35,11 @@ QNetworkRequest TiingoProvider::request(const QUrl &base, const QuoteQuery &quer
                                         const QString &key, const QDate &today) const
 {
     QUrl url = endpoint(base, address(),
-                        QStringLiteral("/tiingo/daily/%1/prices").arg(ticker(query.symbol(), '-')));
+                        QStringLiteral("/tiingo/daily/%1/prices").arg(encoded(ticker(query.symbol(), '-'))));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("startDate"),
                             today.addDays(-HistoryDays).toString(Qt::ISODate));
-    parameters.addQueryItem(QStringLiteral("token"), key);
+    parameters.addQueryItem(QStringLiteral("token"), encoded(key));
     url.setQuery(parameters);
     return QNetworkRequest(url);
 }
@@ -59,20 +59,15 @@ QuoteAnswer TiingoProvider::read(int httpStatus, const QByteArray &body) const
     if (!document.isArray())
         return QuoteAnswer::failed(QuoteFailure::BadAnswer);
 
-    QuoteAnswer answer;
+    QList<PriceBar> bars;
     const QJsonArray rows = document.array();
     for (const QJsonValue &row : rows) {
         const QJsonObject day = row.toObject();
-        const PriceBar bar{dateOf(day.value(QLatin1String("date")).toString()),
-                           priceText(day.value(QLatin1String("open"))),
-                           priceText(day.value(QLatin1String("high"))),
-                           priceText(day.value(QLatin1String("low"))),
-                           priceText(day.value(QLatin1String("close")))};
-        if (!isComplete(bar))
-            return QuoteAnswer::failed(QuoteFailure::BadAnswer);
-        answer.bars.append(bar);
+        bars.append({dateOf(day.value(QLatin1String("date")).toString()),
+                     priceText(day.value(QLatin1String("open"))),
+                     priceText(day.value(QLatin1String("high"))),
+                     priceText(day.value(QLatin1String("low"))),
+                     priceText(day.value(QLatin1String("close")))});
     }
-    if (answer.bars.isEmpty())
-        answer.failure = QuoteFailure::UnknownSymbol;
-    return answer;
+    return answerOf(bars);
 }

@@ -24,11 +24,11 @@ QNetworkRequest TwelveDataProvider::request(const QUrl &base, const QuoteQuery &
     QUrl url = endpoint(base, address(), QStringLiteral("/time_series"));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("symbol"),
-                            QString::fromLatin1(QUrl::toPercentEncoding(ticker(query.symbol(), '.'))));
+                            encoded(ticker(query.symbol(), '.')));
     parameters.addQueryItem(QStringLiteral("interval"), QStringLiteral("1day"));
     // Counted in sessions: five in seven days.
     parameters.addQueryItem(QStringLiteral("outputsize"), QString::number(HistoryDays * 5 / 7));
-    parameters.addQueryItem(QStringLiteral("apikey"), key);
+    parameters.addQueryItem(QStringLiteral("apikey"), encoded(key));
     url.setQuery(parameters);
     return QNetworkRequest(url);
 }
@@ -47,22 +47,16 @@ QuoteAnswer TwelveDataProvider::read(int httpStatus, const QByteArray &body) con
     if (!root.value(QLatin1String("values")).isArray())
         return QuoteAnswer::failed(QuoteFailure::BadAnswer);
 
-    QuoteAnswer answer;
-    const QJsonObject meta = root.value(QLatin1String("meta")).toObject();
-    answer.zone = QTimeZone(meta.value(QLatin1String("exchange_timezone")).toString().toUtf8());
+    QList<PriceBar> bars;
     const QJsonArray rows = root.value(QLatin1String("values")).toArray();
     for (const QJsonValue &row : rows) {
         const QJsonObject day = row.toObject();
-        const PriceBar bar{dateOf(day.value(QLatin1String("datetime")).toString()),
-                           priceText(day.value(QLatin1String("open"))),
-                           priceText(day.value(QLatin1String("high"))),
-                           priceText(day.value(QLatin1String("low"))),
-                           priceText(day.value(QLatin1String("close")))};
-        if (!isComplete(bar))
-            return QuoteAnswer::failed(QuoteFailure::BadAnswer);
-        answer.bars.append(bar);
+        bars.append({dateOf(day.value(QLatin1String("datetime")).toString()),
+                     priceText(day.value(QLatin1String("open"))),
+                     priceText(day.value(QLatin1String("high"))),
+                     priceText(day.value(QLatin1String("low"))),
+                     priceText(day.value(QLatin1String("close")))});
     }
-    if (answer.bars.isEmpty())
-        answer.failure = QuoteFailure::UnknownSymbol;
-    return answer;
+    const QJsonObject meta = root.value(QLatin1String("meta")).toObject();
+    return answerOf(bars, QTimeZone(meta.value(QLatin1String("exchange_timezone")).toString().toUtf8()));
 }

@@ -35,6 +35,10 @@ CalcTable::CalcTable(QWidget *parent)
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, SIGNAL(linkClicked(QUrl)), this, SLOT(linkCliked(QUrl)));
     connect(page, SIGNAL(contentsChanged()), jar, SLOT(saveCookies()));
+    connect(ui->webView, &QWebView::loadFinished, this, [this] {
+        if (isVisible())
+            warmUpQuotes();
+    });
 }
 
 CalcTable::~CalcTable()
@@ -59,10 +63,6 @@ void CalcTable::setQuoteService(QuoteService *service)
 {
     quotes = service;
     gateway->setService(service);
-    connect(ui->webView, &QWebView::loadFinished, this, [this] {
-        if (isVisible())
-            warmUpQuotes();
-    });
 }
 
 void CalcTable::showEvent(QShowEvent *e)

@@ -1,5 +1,6 @@
 #include "calctable.h"
 #include "providerstandin.h"
+#include "quotegateway.h"
 #include "quotecache.h"
 #include "quotefetcher.h"
 #include "quoteservice.h"
@@ -9,13 +10,18 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
+
+#include <memory>
+#include <utility>
 
 using TestSupport::eval;
 using TestSupport::topLevel;
@@ -59,8 +65,10 @@ private Q_SLOTS:
     void symbols();
     void cache();
     void rateLimit();
+    void rateLimitTooLongToWait();
     void warmUp();
     void noSourceMessage();
+    void unreachable();
 
 private:
     QWebFrame *calcFrame() const;
@@ -71,7 +79,8 @@ private:
 
     ProviderStandIn standIn;
     TallowickCalculator *window = nullptr;
-    QuoteService *service = nullptr;
+    // A fresh one for every test, so that none inherits another's rate limits.
+    std::unique_ptr<QuoteService> service;
     QWebView *calcView = nullptr;
     QWebView *tableView = nullptr;
 };
@@ -83,8 +92,6 @@ void TestQuoteSource::initTestCase()
     WebConfig::apply();
     window = new TallowickCalculator;
     window->show();
-    service = window->findChild<QuoteService *>();
-    QVERIFY(service);
     calcView = window->findChild<QWebView *>(QStringLiteral("webView"));
     tableView = topLevel<CalcTable>()->findChild<QWebView *>(QStringLiteral("webView"));
     QVERIFY(TestSupport::waitForLoad(calcView));
@@ -100,6 +107,9 @@ void TestQuoteSource::init()
 {
     QDir(QuoteCache::defaultDirectory()).removeRecursively();
     standIn.clear();
+    service = std::make_unique<QuoteService>();
+    static_cast<QuoteGateway *>(calcView->page()->networkAccessManager())->setService(service.get());
+    topLevel<CalcTable>()->setQuoteService(service.get());
 }
 
 QWebFrame *TestQuoteSource::calcFrame() const
@@ -176,7 +186,7 @@ void TestQuoteSource::providers()
     QFETCH(QuoteFailure, failure);
 
     choose(provider, key, newYork(newYorkTime));
-    QSignalSpy failed(service, &QuoteService::fetchFailed);
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
     QElapsedTimer elapsed;
     elapsed.start();
     QCOMPARE(fetchOnCalcPage(symbol), prices);
@@ -205,7 +215,9 @@ void TestQuoteSource::symbols_data()
     QTest::newRow("class share with a dot") << "BRK.A" << "BRK-A";
     QTest::newRow("ampersand") << "R&D" << "R&D";
     QTest::newRow("plus") << "A+B" << "A+B";
-    QTest::newRow("quote sign") << "\"" << "\"";
+    QTest::newRow("quote sign") << "A\"B" << "A\"B";
+    QTest::newRow("slash") << "AB/CD" << "AB/CD";
+    QTest::newRow("dots only") << ".." << QString();
     QTest::newRow("empty") << "" << QString();
 }
 
@@ -225,8 +237,13 @@ void TestQuoteSource::symbols()
             continue;
         }
         QCOMPARE(requests.size(), 1);
-        const QString path = QUrl(QLatin1String("http://x") + requests.first()).path(QUrl::FullyDecoded);
-        QCOMPARE(path, QStringLiteral("/tiingo/daily/%1/prices").arg(sent));
+        // One path segment, whatever the symbol holds.
+        const QString path = requests.first().section(QLatin1Char('?'), 0, 0);
+        QVERIFY2(path.startsWith(QLatin1String("/tiingo/daily/")) && path.endsWith(QLatin1String("/prices")),
+                 qPrintable(path));
+        const QString segment = path.mid(14).chopped(7);
+        QVERIFY2(!segment.contains(QLatin1Char('/')) && segment != QLatin1String(".."), qPrintable(path));
+        QCOMPARE(QUrl::fromPercentEncoding(segment.toLatin1()), sent);
     }
 }
 
@@ -250,10 +267,15 @@ void TestQuoteSource::cache()
     QCOMPARE(restarted.answer(ibm).bars.value(0).close, QStringLiteral("172.10"));
     QCOMPARE(standIn.requests().size(), 1);
 
+    // The next session has closed, but the provider has not published its
+    // bar yet: the older bar serves for an hour, then it is asked again.
     const QDateTime nextEvening = newYork(QTime(17, 0), 13);
-    restarted.setClock([nextEvening] { return nextEvening; });
-    restarted.answer(ibm);
-    QCOMPARE(standIn.requests().size(), 2);
+    for (const auto &[minutesLater, requests] : {std::pair{0, 2}, {59, 2}, {61, 3}}) {
+        const QDateTime now = nextEvening.addSecs(minutesLater * 60);
+        restarted.setClock([now] { return now; });
+        QCOMPARE(restarted.answer(ibm).bars.value(0).close, QStringLiteral("172.10"));
+        QCOMPARE(standIn.requests().size(), requests);
+    }
 }
 
 // Eleven requests against a provider allowing ten in a window: none refused,
@@ -291,6 +313,42 @@ void TestQuoteSource::rateLimit()
              qPrintable(QString::number(arrivals.at(10) - arrivals.at(0))));
 }
 
+// A page cannot wait a minute for the rate limit's next slot: its request
+// fails at once with the reason, while one nobody waits for keeps its place.
+void TestQuoteSource::rateLimitTooLongToWait()
+{
+    QThread thread;
+    QuoteFetcher fetcher;
+    fetcher.moveToThread(&thread);
+    thread.start();
+
+    QList<QuoteFailure> failures;
+    QMutex mutex;
+    for (const auto &[symbol, urgent] : {std::pair{"SA", true}, {"SB", false}, {"SC", true}}) {
+        QuoteJob job{QStringLiteral("twelvedata"), QLatin1String(ProviderStandIn::GoodKey),
+                     QUrl(standIn.address()), QuoteQuery(QLatin1String(symbol)), QDate(2026, 3, 12),
+                     RateLimit{1, 60000}};
+        job.urgent = urgent;
+        QMetaObject::invokeMethod(&fetcher, [&fetcher, job, &failures, &mutex] {
+            fetcher.fetch(job, [&failures, &mutex](const QuoteAnswer &answer) {
+                QMutexLocker lock(&mutex);
+                failures << answer.failure;
+            });
+        });
+    }
+    const auto answered = [&failures, &mutex] {
+        QMutexLocker lock(&mutex);
+        return failures;
+    };
+    QTRY_COMPARE(answered(), QList<QuoteFailure>({QuoteFailure::LimitReached, QuoteFailure::None}));
+    // The warm-up's request is still queued, not failed.
+    QTest::qWait(200);
+    QCOMPARE(answered().size(), 2);
+    thread.quit();
+    thread.wait();
+    QCOMPARE(standIn.requests().size(), 1);
+}
+
 // Showing the table fetches its symbols, so "Get Stock Prices" asks nothing.
 void TestQuoteSource::warmUp()
 {
@@ -318,12 +376,30 @@ void TestQuoteSource::warmUp()
 void TestQuoteSource::noSourceMessage()
 {
     choose(QLatin1String(QuoteService::NoProvider), QString(), newYork(QTime(17, 0)));
-    QSignalSpy failed(service, &QuoteService::fetchFailed);
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
     QCOMPARE(fetchOnCalcPage(QStringLiteral("IBM")), QLatin1String(Invalid));
     QTRY_COMPARE(failed.count(), 1);
     QVERIFY(failed.first().first().toString().contains(QStringLiteral("Quote Source")));
     QCOMPARE(standIn.requests().size(), 0);
 }
 
+// The provider's address answers nothing at all.
+void TestQuoteSource::unreachable()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
+    closed.close();
+    qputenv("TALLOWICK_QUOTES_URL", address);
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+    const QString prices = fetchOnCalcPage(QStringLiteral("IBM"));
+    qputenv("TALLOWICK_QUOTES_URL", standIn.address().toUtf8());
+    QCOMPARE(prices, QLatin1String(Invalid));
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(failed.first().first().toString().contains(describe(QuoteFailure::NoNetwork)));
+}
+
 QTEST_MAIN(TestQuoteSource)
 #include "tst_quotesource.moc"
+

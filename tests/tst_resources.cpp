@@ -39,6 +39,10 @@ void TestResources::images_data()
     QTest::newRow("backdrop") << ":/full_version/html/full_version/images/background.png"
                               << QSize(375, 536) << false << 2;
     QTest::newRow("icon") << ":/icons/resources/background_icon.png" << QSize(32, 32) << true << 6;
+    QTest::newRow("backdrop 2x") << ":/full_version/html/full_version/images/background@2x.png"
+                                 << QSize(750, 1072) << false << 2;
+    QTest::newRow("icon 2x") << ":/icons/resources/background_icon@2x.png"
+                             << QSize(64, 64) << true << 6;
 }
 
 void TestResources::images()

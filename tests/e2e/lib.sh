@@ -23,6 +23,7 @@ wait_for() {
     done
 }
 
+# $1: the screen's size, 1280x1024 unless given.
 start_xvfb() {
     # Xvfb picks a free display itself and writes its number to the file:
     # suites started side by side never race for one.
@@ -30,7 +31,7 @@ start_xvfb() {
     numberfile=$(mktemp "${TMPDIR:-/tmp}/tallowick-display.XXXXXX")
     # Without -noreset the server resets when its last client leaves, such as
     # the xdpyinfo below, and refuses the next client for a moment.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset \
         3>"$numberfile" >/dev/null 2>&1 &
     E2E_PIDS+=($!)
     wait_for 10 test -s "$numberfile" || fail "Xvfb did not start"
