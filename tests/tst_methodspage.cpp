@@ -394,6 +394,16 @@ void TestMethodsPage::getPrices()
         QCOMPARE(column, QStringList());
     else
         QVERIFY2(column.contains(QLatin1String("P=") + pivot), qPrintable(column.join(QLatin1Char(' '))));
+
+    // The source names fetched prices only: typing a symbol keeps it, typing
+    // over a price drops it.
+    if (!source.isEmpty()) {
+        const QString sourceShown = QStringLiteral("document.getElementById('priceSource').textContent");
+        TestSupport::typeInto(view, frame(), QStringLiteral("#symbol"), QStringLiteral("X"));
+        QCOMPARE(eval(frame(), sourceShown).toString(), source);
+        TestSupport::typeInto(view, frame(), QStringLiteral("#H"), QStringLiteral("1"));
+        QCOMPARE(eval(frame(), sourceShown).toString(), QString());
+    }
 }
 
 void TestMethodsPage::sameRequestAsCalculator_data()
