@@ -5,7 +5,8 @@
 # period list, a symbol typed and "Get Prices" clicked; the page shows the
 # week of 2 to 6 March, then for "Month" all of February, then for "Day" the
 # session of 12 March, each exactly as the engine draws those prices and
-# dates. The three cost one request to the provider.
+# dates. The three cost one request to the provider. Leaves the picture of
+# the week as the README's screenshot (periods.png among the artifacts).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
@@ -96,6 +97,7 @@ click_in_window "$win" "$sx" "$sy"
 xdotool type --delay 50 IBM
 click_in_window "$win" "$gx" "$gy"
 wait_for 15 shows week || fail "Get Prices for Week does not show the week of 2 to 6 March"
+shoot_window "$win" "$art/periods.png"
 
 pick_period Down # Month
 click_in_window "$win" "$gx" "$gy"
@@ -109,7 +111,6 @@ requests=$(grep -c '^/tiingo/daily/IBM/prices?' "$art/standin.log" || true)
 [ "$requests" = 1 ] || fail "$requests requests to the provider for one symbol's three periods"
 grep -q '^/tiingo/daily/IBM/prices?startDate=2025-12-03&' "$art/standin.log" \
     || fail "the request does not reach back 100 days: $(grep IBM "$art/standin.log")"
-shoot_window "$win" "$art/periods.png"
 menu_pick "$win" alt+f e
 expect_clean_exit "after the three periods"
 echo PASS
