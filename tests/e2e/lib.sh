@@ -206,6 +206,25 @@ menu_pick() {
     wait_for 5 popup_closed || fail "the menu of $2 stayed open after $3"
 }
 
+# A click at ($1, $2) in the program's window that opens another page in its
+# frame: waits until the window's picture has changed and come to rest. The
+# pictures go to the script's folder $art.
+click_to_page() {
+    shoot_window "$win" "$art/before.png"
+    click_in_window "$win" "$1" "$2"
+    changed() {
+        shoot_window "$win" "$art/after.png"
+        [ "$(pixels_differing "$art/before.png" "$art/after.png")" -gt 1000 ]
+    }
+    wait_for 10 changed || fail "the click at $1,$2 opened no other page"
+    settled() {
+        cp "$art/after.png" "$art/previous.png"
+        shoot_window "$win" "$art/after.png"
+        [ "$(pixels_differing "$art/previous.png" "$art/after.png")" = 0 ]
+    }
+    wait_for 10 settled || fail "the page after the click at $1,$2 never came to rest"
+}
+
 # Closes the window titled exactly $1 as its title bar's close button would.
 close_window() { wmctrl -F -c "$1"; }
 

@@ -42,24 +42,6 @@ shows() {
     [ "$(pixels_differing "$art/column.png" "$art/$1-column-reference.png")" = 0 ]
 }
 
-# A click that opens another page in the frame: waits until the window's
-# picture has changed and come to rest.
-click_to_page() {
-    shoot_window "$win" "$art/before.png"
-    click_in_window "$win" "$1" "$2"
-    changed() {
-        shoot_window "$win" "$art/after.png"
-        [ "$(pixels_differing "$art/before.png" "$art/after.png")" -gt 1000 ]
-    }
-    wait_for 10 changed || fail "the click at $1,$2 opened no other page"
-    settled() {
-        cp "$art/after.png" "$art/previous.png"
-        shoot_window "$win" "$art/after.png"
-        [ "$(pixels_differing "$art/previous.png" "$art/after.png")" = 0 ]
-    }
-    wait_for 10 settled || fail "the page after the click at $1,$2 never came to rest"
-}
-
 open_methods_page() {
     start_main "$TALLOWICK_BIN"
     xdotool windowactivate --sync "$win"

@@ -63,24 +63,6 @@ TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$port \
     start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
 xdotool windowactivate --sync "$win"
 
-# A click that opens another page in the frame: waits until the window's
-# picture has changed and come to rest.
-click_to_page() {
-    shoot_window "$win" "$art/before.png"
-    click_in_window "$win" "$1" "$2"
-    changed() {
-        shoot_window "$win" "$art/after.png"
-        [ "$(pixels_differing "$art/before.png" "$art/after.png")" -gt 1000 ]
-    }
-    wait_for 10 changed || fail "the click at $1,$2 opened no other page"
-    settled() {
-        cp "$art/after.png" "$art/previous.png"
-        shoot_window "$win" "$art/after.png"
-        [ "$(pixels_differing "$art/previous.png" "$art/after.png")" = 0 ]
-    }
-    wait_for 10 settled || fail "the page after the click at $1,$2 never came to rest"
-}
-
 # Opens the period list and moves through it with keys $@.
 pick_period() {
     click_in_window "$win" "$qx" "$qy"
