@@ -4,6 +4,7 @@
 // stays near or below 1 for anything that grows no worse than linearly.
 
 #include "cookiejar.h"
+#include "settingsidentity.h"
 #include "webconfig.h"
 
 #include <QApplication>
@@ -108,6 +109,33 @@ private:
     cookieJar *jar = new cookieJar; // the page's network access manager takes it
 };
 
+// Opening the table page with a stored table of the given rows: from the
+// request to the page's load event having built them. Best of three.
+double loadMilliseconds(int rows)
+{
+    QVariantList stored{QNetworkCookie("rowCount", QByteArray::number(rows)).toRawForm()};
+    for (int k = 1; k <= rows; ++k)
+        stored << symbolCookie(k, "IBM").toRawForm();
+    QSettings(QLatin1String(SettingsIdentity::Organization),
+              QLatin1String(SettingsIdentity::Application))
+        .setValue(QStringLiteral("cookieJar"), stored);
+
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+        QWebView view;
+        view.page()->networkAccessManager()->setCookieJar(new cookieJar);
+        QEventLoop loop;
+        QObject::connect(&view, &QWebView::loadFinished, &loop, &QEventLoop::quit);
+        QElapsedTimer timer;
+        timer.start();
+        view.setUrl(QUrl(QLatin1String(PageUrl)));
+        loop.exec();
+        const double spent = timer.nsecsElapsed() / 1e6;
+        best = round == 0 ? spent : std::min(best, spent);
+    }
+    return best;
+}
+
 void report(QTextStream &out, const char *what, const double (&figures)[3])
 {
     out << what << "\n";
@@ -150,5 +178,13 @@ int main(int argc, char **argv)
     report(out, "keystroke save (jar with n cookies)", saves);
     report(out, "Calculate", calculations);
     report(out, "symbol change (saveData, n+1 cookie writes)", symbolChanges);
+
+    // The table page builds at most this many rows, whatever is stored.
+    const int rowLimit = 500;
+    const double small = loadMilliseconds(10);
+    const double atLimit = loadMilliseconds(rowLimit);
+    out << QStringLiteral("loading a stored table\n  %1 rows: %2 ms\n  %3 rows (the limit): %4 ms  ratio %5\n")
+               .arg(10, 5).arg(small, 8, 'f', 1).arg(rowLimit, 5).arg(atLimit, 8, 'f', 1)
+               .arg(atLimit / small, 7, 'f', 2);
     return 0;
 }

@@ -22,11 +22,17 @@ public:
     // Set by the creator before the window can be shown; not owned.
     helpsystem *helpWindow = nullptr;
 
+    // Takes the focus out of the page's field being edited, as a click
+    // elsewhere would, so the page's own change handler stores a symbol that
+    // was typed but not yet left.
+    void commitPendingEdit();
+
 public Q_SLOTS:
     void linkCliked(const QUrl &url);
 
 protected:
     void changeEvent(QEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     Ui::CalcTable *ui = nullptr;

@@ -116,6 +116,11 @@ private Q_SLOTS:
     void lastRowStays();
     void storedRowCount_data();
     void storedRowCount();
+    void addRowAtLimit();
+    void pendingEditStored_data();
+    void pendingEditStored();
+    void frameCookiesStored_data();
+    void frameCookiesStored();
     void clearWritesNothing();
     void symbolEscaped_data();
     void symbolEscaped();
@@ -328,6 +333,9 @@ void TestTablePage::storedRowCount_data()
     QTest::newRow("trailing letters") << "2abc" << QStringList({"IBM", "KO"});
     QTest::newRow("hex is decimal zero") << "0x10" << QStringList({"IBM"});
     QTest::newRow("missing symbol") << "4" << (three + QStringList({QString()}));
+    QTest::newRow("at the limit") << "500" << (three + blank(497));
+    QTest::newRow("above the limit") << "501" << (three + blank(497));
+    QTest::newRow("ten million") << "10000000" << (three + blank(497));
 }
 
 void TestTablePage::storedRowCount()
@@ -343,6 +351,93 @@ void TestTablePage::storedRowCount()
     QCOMPARE(symbols(), shown);
     stop();
     QCOMPARE(TestSupport::storedJar(), before);
+}
+
+void TestTablePage::addRowAtLimit()
+{
+    seed(savedTable(blank(500)));
+    const QVariant before = TestSupport::storedJar();
+    start();
+    clickButton(QStringLiteral("Add Row"));
+    QCOMPARE(rows(), 500);
+    stop();
+    QCOMPARE(TestSupport::storedJar(), before);
+}
+
+// A symbol typed and never left is stored however the table goes away.
+void TestTablePage::pendingEditStored_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("table window closed") << "close" << "KO";
+    QTest::newRow("table window hidden") << "hide" << "KO";
+    QTest::newRow("main window closed") << "exit" << "KO";
+    QTest::newRow("program ends") << "end" << "KO";
+    QTest::newRow("box entered, nothing typed") << "close" << "";
+}
+
+void TestTablePage::pendingEditStored()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, typed);
+
+    start();
+    typeInto(1, 0, typed);
+    if (way == QLatin1String("close"))
+        table->close();
+    else if (way == QLatin1String("hide"))
+        table->setVisible(false);
+    else if (way == QLatin1String("exit"))
+        window->close();
+    else
+        stop();
+    if (typed.isEmpty()) {
+        stop();
+        QVERIFY(!TestSupport::storedJar().isValid());
+        return;
+    }
+    QStringList expected = blank(10);
+    expected[0] = typed;
+    QTRY_COMPARE(storedCookies(), savedTable(expected));
+}
+
+void TestTablePage::frameCookiesStored_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("cookie");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("maker's site") << MessageUrl << "visitor=7" << true;
+    QTest::newRow("maker's site, whole domain")
+        << MessageUrl << "visitor=7;domain=.tallowick.example" << true;
+    QTest::newRow("tracker") << "http://tracker.example.net/ad.html" << "visitor=7" << false;
+}
+
+// A page in the message frame sets a cookie next to the table's own.
+void TestTablePage::frameCookiesStored()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, cookie);
+    QFETCH(bool, stored);
+
+    MessageSite site{address};
+    site.page = QStringLiteral("<html><body><script>"
+                               "var when = new Date(); when.setDate(when.getDate() + 30);"
+                               "document.cookie = '%1;expires=' + when.toUTCString();"
+                               "</script></body></html>").arg(cookie).toLatin1();
+    QVERIFY(site.start());
+    start();
+    typeInto(1, 0, QStringLiteral("KO"));
+    QTest::keyClick(view, Qt::Key_Tab);
+    eval(frame, QStringLiteral("document.getElementById('ad_frame').src = '%1'").arg(address));
+    QNetworkCookieJar *jar = view->page()->networkAccessManager()->cookieJar();
+    QTRY_COMPARE(jar->cookiesForUrl(QUrl(address)).size(), 1);
+    stop();
+
+    const Cookies cookies = storedCookies();
+    QCOMPARE(cookies.value(QStringLiteral("symbol_1")), QStringLiteral("KO"));
+    QCOMPARE(cookies.contains(QStringLiteral("visitor")), stored);
 }
 
 void TestTablePage::clearWritesNothing()
