@@ -2,6 +2,8 @@
 // keystroke, "Calculate", and the save of a symbol change. Each figure is
 // printed as a ratio to the 10-row figure of the same run; ratio / (n/10)
 // stays near or below 1 for anything that grows no worse than linearly.
+// Last, the page's load with a stored table, up to a stored row count far
+// beyond the rows the page builds at most.
 
 #include "cookiejar.h"
 #include "settingsidentity.h"
@@ -95,7 +97,7 @@ public:
                  "}").arg(rows));
     }
 
-    void eval(const QString &script) { view.page()->mainFrame()->evaluateJavaScript(script); }
+    QVariant eval(const QString &script) { return view.page()->mainFrame()->evaluateJavaScript(script); }
 
     // What leaving a changed symbol field costs, the jar's deferred save included.
     void saveData()
@@ -109,12 +111,14 @@ private:
     cookieJar *jar = new cookieJar; // the page's network access manager takes it
 };
 
-// Opening the table page with a stored table of the given rows: from the
-// request to the page's load event having built them. Best of three.
-double loadMilliseconds(int rows)
+// Loading the table page with a stored row count and as many stored symbols
+// as the page builds rows: from the request to the loaded page laid out, all
+// on the program's only thread. Best of three; *built is the number of rows
+// built.
+double loadMilliseconds(int storedCount, int limit, int *built)
 {
-    QVariantList stored{QNetworkCookie("rowCount", QByteArray::number(rows)).toRawForm()};
-    for (int k = 1; k <= rows; ++k)
+    QVariantList stored{QNetworkCookie("rowCount", QByteArray::number(storedCount)).toRawForm()};
+    for (int k = 1; k <= std::min(storedCount, limit); ++k)
         stored << symbolCookie(k, "IBM").toRawForm();
     QSettings(QLatin1String(SettingsIdentity::Organization),
               QLatin1String(SettingsIdentity::Application))
@@ -124,14 +128,17 @@ double loadMilliseconds(int rows)
     for (int round = 0; round < 3; ++round) {
         QWebView view;
         view.page()->networkAccessManager()->setCookieJar(new cookieJar);
+        QWebFrame *frame = view.page()->mainFrame();
         QEventLoop loop;
         QObject::connect(&view, &QWebView::loadFinished, &loop, &QEventLoop::quit);
         QElapsedTimer timer;
         timer.start();
         view.setUrl(QUrl(QLatin1String(PageUrl)));
         loop.exec();
+        frame->evaluateJavaScript(QStringLiteral("document.body.offsetHeight"));
         const double spent = timer.nsecsElapsed() / 1e6;
         best = round == 0 ? spent : std::min(best, spent);
+        *built = frame->evaluateJavaScript(QStringLiteral("getTable().rows.length - 1")).toInt();
     }
     return best;
 }
@@ -179,12 +186,16 @@ int main(int argc, char **argv)
     report(out, "Calculate", calculations);
     report(out, "symbol change (saveData, n+1 cookie writes)", symbolChanges);
 
-    // The table page builds at most this many rows, whatever is stored.
-    const int rowLimit = 500;
-    const double small = loadMilliseconds(10);
-    const double atLimit = loadMilliseconds(rowLimit);
-    out << QStringLiteral("loading a stored table\n  %1 rows: %2 ms\n  %3 rows (the limit): %4 ms  ratio %5\n")
-               .arg(10, 5).arg(small, 8, 'f', 1).arg(rowLimit, 5).arg(atLimit, 8, 'f', 1)
-               .arg(atLimit / small, 7, 'f', 2);
+    out << "loading a stored table (the page builds no more rows than its limit)\n";
+    const int limit = page.eval(QStringLiteral("MAX_ROWS")).toInt();
+    double small = 0;
+    for (int storedCount : {10, 100, limit, 10000000}) {
+        int built = 0;
+        const double spent = loadMilliseconds(storedCount, limit, &built);
+        if (small == 0)
+            small = spent;
+        out << QStringLiteral("  %1 stored, %2 built: %3 ms  ratio %4\n")
+                   .arg(storedCount, 8).arg(built, 3).arg(spent, 7, 'f', 1).arg(spent / small, 6, 'f', 2);
+    }
     return 0;
 }

@@ -21,7 +21,7 @@ public:
 
     // The most cookies the store holds, so that no server can grow the
     // settings file without bound; the table at its largest needs a row
-    // count and one symbol a row, a quarter of this.
+    // count and one symbol a row, a tenth of this.
     static constexpr int MaxStoredCookies = 2000;
 
 public Q_SLOTS:

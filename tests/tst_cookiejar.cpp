@@ -345,8 +345,8 @@ void TestCookieJar::storeCapped_data()
     QTest::addColumn<int>("siteStored");
 
     const int max = cookieJar::MaxStoredCookies;
-    QTest::newRow("few") << 501 << 10 << 501 << 10;
-    QTest::newRow("the site floods") << 501 << max << 501 << max - 501;
+    QTest::newRow("few") << 201 << 10 << 201 << 10;
+    QTest::newRow("the site floods") << 201 << max << 201 << max - 201;
     QTest::newRow("the page alone too many") << max + 10 << 10 << max << 0;
 }
 

@@ -333,9 +333,9 @@ void TestTablePage::storedRowCount_data()
     QTest::newRow("trailing letters") << "2abc" << QStringList({"IBM", "KO"});
     QTest::newRow("hex is decimal zero") << "0x10" << QStringList({"IBM"});
     QTest::newRow("missing symbol") << "4" << (three + QStringList({QString()}));
-    QTest::newRow("at the limit") << "500" << (three + blank(497));
-    QTest::newRow("above the limit") << "501" << (three + blank(497));
-    QTest::newRow("ten million") << "10000000" << (three + blank(497));
+    QTest::newRow("at the limit") << "200" << (three + blank(197));
+    QTest::newRow("above the limit") << "201" << (three + blank(197));
+    QTest::newRow("ten million") << "10000000" << (three + blank(197));
 }
 
 void TestTablePage::storedRowCount()
@@ -355,11 +355,11 @@ void TestTablePage::storedRowCount()
 
 void TestTablePage::addRowAtLimit()
 {
-    seed(savedTable(blank(500)));
+    seed(savedTable(blank(200)));
     const QVariant before = TestSupport::storedJar();
     start();
     clickButton(QStringLiteral("Add Row"));
-    QCOMPARE(rows(), 500);
+    QCOMPARE(rows(), 200);
     stop();
     QCOMPARE(TestSupport::storedJar(), before);
 }
