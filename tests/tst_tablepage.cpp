@@ -408,9 +408,11 @@ void TestTablePage::frameCookiesStored_data()
     QTest::addColumn<QString>("cookie");
     QTest::addColumn<bool>("stored");
 
-    QTest::newRow("maker's site") << MessageUrl << "visitor=7" << true;
+    // Any page of the maker's host counts, not only the message.
+    const QString makerPage = QStringLiteral("http://www.tallowick.example/welcome.html");
+    QTest::newRow("maker's site") << makerPage << "visitor=7" << true;
     QTest::newRow("maker's site, whole domain")
-        << MessageUrl << "visitor=7;domain=.tallowick.example" << true;
+        << makerPage << "visitor=7;domain=.tallowick.example" << true;
     QTest::newRow("tracker") << "http://tracker.example.net/ad.html" << "visitor=7" << false;
 }
 
