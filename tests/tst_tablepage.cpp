@@ -23,7 +23,7 @@ namespace {
 const char PageUrl[] = "qrc:/full_version/html/full_version/calc_table.html";
 // Where the engine files the cookies that the bundled table page writes.
 const char PageFolder[] = "/full_version/html/full_version/";
-const char MessageUrl[] = "http://www.tallowick.example/Message10.php";
+const char MessageUrl[] = "https://www.tallowick.example/Message10.php";
 
 // Cell of each level D to L in a data row.
 const int LevelCells[] = {4, 5, 6, 7, 8, 9, 12, 10, 11};
