@@ -385,7 +385,9 @@ void TestCalcPage::messageFrameCannotNavigateWindow()
     // Guarded: a frame that did take the window over would delete this one.
     QPointer<QWebFrame> message = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
     QVERIFY(message);
-    QTRY_VERIFY(site.requests.contains(QLatin1String(MessageAddress)));
+    // This page's own request, not a late one of a page shown before.
+    QTRY_COMPARE(eval(message, QStringLiteral("document.body.textContent")).toString(),
+                 QStringLiteral("Market news"));
 
     site.page = HostileMessage;
     site.requests.clear();
