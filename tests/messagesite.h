@@ -22,6 +22,8 @@ public:
     // Listens on 127.0.0.1 and routes the application's requests here.
     bool start();
 
+    // The one address the site has a page for, and the page.
+    QString address;
     QByteArray page = "<html><body>Message</body></html>";
     // When false, tunnels to the site are refused, as a proxy refuses them
     // for a host it cannot reach, and nothing is recorded.
@@ -36,7 +38,6 @@ private:
     void serve(QSslSocket *socket);
     void openTunnel(QSslSocket *socket, const QByteArray &authority);
 
-    const QString address;
     const QSslConfiguration previousSsl;
 };
 
