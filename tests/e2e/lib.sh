@@ -167,14 +167,14 @@ stop_all() {
 }
 
 # Runs e2e_probe (probe.cpp): it builds its own copy of the window set, with
-# a scratch settings store, and measures it on this display. Call it before
+# a scratch settings store and data folder, and measures it on this display. Call it before
 # start_app, while no tray icon of the program is wanted but the tested one,
 # and read its answers through $(...), which waits for it to end, so that its
 # windows are gone before the program starts.
 probe() {
     local config rc=0
     config=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-probe.XXXXXX")
-    XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=xcb "$E2E_PROBE" "$@" || rc=$?
+    XDG_CONFIG_HOME=$config XDG_DATA_HOME=$config QT_QPA_PLATFORM=xcb "$E2E_PROBE" "$@" || rc=$?
     rm -rf "$config"
     return $rc
 }

@@ -12,8 +12,9 @@
 //   menu=TEXT        centre of the menu titled TEXT in the window's menu bar
 //   FRAME|SELECTOR   centre of the first element matching SELECTOR in the frame
 //                    named FRAME of the window's web view (empty FRAME: the
-//                    page itself): "x y"; fails when it lies outside the view,
-//                    since the program would not scroll it into view either
+//                    page itself): "x y", waiting up to 10 s for it to
+//                    appear; fails when it lies outside the view, since the
+//                    program would not scroll it into view either
 //   load=URL         loads URL into the window's web view: no output
 //   run=FRAME|SCRIPT runs SCRIPT in the frame named FRAME (empty: the page
 //                    itself), as the page's own code would: no output
@@ -74,8 +75,13 @@ QWebFrame *frameOf(QWebView *view, const QString &frameName)
 bool elementPoint(QWidget *window, QWebView *view, const QString &frameName,
                   const QString &selector, QPoint *point)
 {
-    QWebFrame *frame = frameOf(view, frameName);
-    if (!frame || frame->findFirstElement(selector).isNull())
+    // A script run just before may have sent the frame to another page.
+    QWebFrame *frame = nullptr;
+    const bool found = QTest::qWaitFor([&] {
+        frame = frameOf(view, frameName);
+        return frame && !frame->findFirstElement(selector).isNull();
+    }, 10000);
+    if (!found || !TestSupport::waitForLoad(view))
         return false;
     const QPoint centre = TestSupport::elementCentre(frame, selector);
     if (!view->rect().contains(centre))
