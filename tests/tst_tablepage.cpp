@@ -637,17 +637,22 @@ void TestTablePage::messageFrame()
     waitReady();
 
     const auto messageRequests = [&site] { return site.requests.count(QLatin1String(MessageUrl)); };
-    QTRY_COMPARE(messageRequests(), 1);
+    const auto shown = [this] {
+        QWebFrame *ad = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
+        return ad ? eval(ad, QStringLiteral("document.body.textContent")).toString() : QString();
+    };
+    // Loaded to the end, so that the reload below is a new request.
+    QTRY_COMPARE(shown(), QStringLiteral("Message"));
+    QCOMPARE(messageRequests(), 1);
     QCOMPARE(eval(frame, QStringLiteral("armedTimers.map(function (t) { return t.ms; })")),
              QVariant(QVariantList({3600000})));
 
+    site.page = "<html><body>Later message</body></html>";
     eval(frame, QStringLiteral("runTimer(0)"));
-    QTRY_COMPARE(messageRequests(), 2);
+    QTRY_COMPARE(shown(), QStringLiteral("Later message"));
+    QCOMPARE(messageRequests(), 2);
     QCOMPARE(eval(frame, QStringLiteral("armedTimers.map(function (t) { return t.ms; })")),
              QVariant(QVariantList({3600000, 3600000})));
-    QWebFrame *ad = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
-    QVERIFY(ad);
-    QTRY_COMPARE(eval(ad, QStringLiteral("document.body.textContent")).toString(), QStringLiteral("Message"));
 }
 
 void TestTablePage::tableWindow()
