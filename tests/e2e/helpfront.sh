@@ -41,12 +41,7 @@ click_in_window "$win" "$px" "$py"
 wait_for 10 on_top "$help" || fail "the help window is not on top after the click: $(stacking | tr '\n' ' ')"
 wait_for 10 active "$help" || fail "the help window is not active after the click"
 
-shows_pivot_page() {
-    shoot_window "$help" "$art/help.png"
-    crop "$art/help.png" "$art/help-page.png" "$vx" "$vy" "$vw" "$vh"
-    [ "$(pixels_differing "$art/help-page.png" "$art/pivot-reference.png")" = 0 ]
-}
-wait_for 10 shows_pivot_page \
-    || fail "the help window does not show the pivot page ($(pixels_differing "$art/help-page.png" "$art/pivot-reference.png") pixels differ)"
+wait_for 10 shows_picture "$help" "$art/pivot-reference.png" "$vx" "$vy" "$vw" "$vh" \
+    || fail "the help window does not show the pivot page ($(pixels_differing "$art/pivot-reference-seen.png" "$art/pivot-reference.png") pixels differ)"
 [ "$(geometry "$help")" = "$placed" ] || fail "the help window moved or changed size: $placed, now $(geometry "$help")"
 echo PASS
