@@ -1,5 +1,6 @@
 #include "highdpi.h"
 #include "qtlwkapplication.h"
+#include "shutdownsignals.h"
 #include "singleinstance.h"
 #include "tallowickcalculator.h"
 #include "webconfig.h"
@@ -14,6 +15,10 @@ int main(int argc, char **argv)
         return 0;
     }
     WebConfig::apply();
+    // Set before the window set is built: a request to end that comes while
+    // it is built is answered once the event loop runs.
+    ShutdownSignals shutdown;
+    QObject::connect(&shutdown, &ShutdownSignals::received, &app, &QCoreApplication::quit);
     TallowickCalculator window;
     QObject::connect(&instance, &SingleInstance::activationRequested,
                      &window, &TallowickCalculator::showFromAnotherLaunch);

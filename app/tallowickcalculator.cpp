@@ -130,6 +130,14 @@ void TallowickCalculator::showFromAnotherLaunch()
     activateWindow();
 }
 
+// Exit from the menus, with the table window still open: what is typed
+// there is stored now, not only when that window goes.
+void TallowickCalculator::closeEvent(QCloseEvent *event)
+{
+    tableWindow->commitPendingEdit();
+    QMainWindow::closeEvent(event);
+}
+
 void TallowickCalculator::trayActivated(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason != QSystemTrayIcon::Trigger)

@@ -33,6 +33,9 @@ public Q_SLOTS:
     void displayHelp();
     void displayCalcTable();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void quoteFetchFailed(const QString &message);

@@ -2,8 +2,11 @@
 // keystroke, "Calculate", and the save of a symbol change. Each figure is
 // printed as a ratio to the 10-row figure of the same run; ratio / (n/10)
 // stays near or below 1 for anything that grows no worse than linearly.
+// Last, the page's load with a stored table, up to a stored row count far
+// beyond the rows the page builds at most.
 
 #include "cookiejar.h"
+#include "settingsidentity.h"
 #include "webconfig.h"
 
 #include <QApplication>
@@ -94,7 +97,7 @@ public:
                  "}").arg(rows));
     }
 
-    void eval(const QString &script) { view.page()->mainFrame()->evaluateJavaScript(script); }
+    QVariant eval(const QString &script) { return view.page()->mainFrame()->evaluateJavaScript(script); }
 
     // What leaving a changed symbol field costs, the jar's deferred save included.
     void saveData()
@@ -107,6 +110,38 @@ private:
     QWebView view;
     cookieJar *jar = new cookieJar; // the page's network access manager takes it
 };
+
+// Loading the table page with a stored row count and as many stored symbols
+// as the page builds rows: from the request to the loaded page laid out, all
+// on the program's only thread. Best of three; *built is the number of rows
+// built.
+double loadMilliseconds(int storedCount, int limit, int *built)
+{
+    QVariantList stored{QNetworkCookie("rowCount", QByteArray::number(storedCount)).toRawForm()};
+    for (int k = 1; k <= std::min(storedCount, limit); ++k)
+        stored << symbolCookie(k, "IBM").toRawForm();
+    QSettings(QLatin1String(SettingsIdentity::Organization),
+              QLatin1String(SettingsIdentity::Application))
+        .setValue(QStringLiteral("cookieJar"), stored);
+
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+        QWebView view;
+        view.page()->networkAccessManager()->setCookieJar(new cookieJar);
+        QWebFrame *frame = view.page()->mainFrame();
+        QEventLoop loop;
+        QObject::connect(&view, &QWebView::loadFinished, &loop, &QEventLoop::quit);
+        QElapsedTimer timer;
+        timer.start();
+        view.setUrl(QUrl(QLatin1String(PageUrl)));
+        loop.exec();
+        frame->evaluateJavaScript(QStringLiteral("document.body.offsetHeight"));
+        const double spent = timer.nsecsElapsed() / 1e6;
+        best = round == 0 ? spent : std::min(best, spent);
+        *built = frame->evaluateJavaScript(QStringLiteral("getTable().rows.length - 1")).toInt();
+    }
+    return best;
+}
 
 void report(QTextStream &out, const char *what, const double (&figures)[3])
 {
@@ -150,5 +185,17 @@ int main(int argc, char **argv)
     report(out, "keystroke save (jar with n cookies)", saves);
     report(out, "Calculate", calculations);
     report(out, "symbol change (saveData, n+1 cookie writes)", symbolChanges);
+
+    out << "loading a stored table (the page builds no more rows than its limit)\n";
+    const int limit = page.eval(QStringLiteral("MAX_ROWS")).toInt();
+    double small = 0;
+    for (int storedCount : {10, 100, limit, 10000000}) {
+        int built = 0;
+        const double spent = loadMilliseconds(storedCount, limit, &built);
+        if (small == 0)
+            small = spent;
+        out << QStringLiteral("  %1 stored, %2 built: %3 ms  ratio %4\n")
+                   .arg(storedCount, 8).arg(built, 3).arg(spent, 7, 'f', 1).arg(spent / small, 6, 'f', 2);
+    }
     return 0;
 }

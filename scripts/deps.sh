@@ -9,7 +9,7 @@ build=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5webkit5-dev
        qttools5-dev-tools libx11-dev qtkeychain-qt5-dev)
 desktop=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
          fonts-dejavu-core iproute2 util-linux)
-test=(trayer openbox wmctrl desktop-file-utils appstream dpkg-dev file gnome-keyring
+test=(trayer openbox wmctrl xclip desktop-file-utils appstream dpkg-dev file gnome-keyring
       dbus-daemon faketime)
 bench=(libx11-dev libxdamage-dev)
 

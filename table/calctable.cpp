@@ -43,6 +43,8 @@ CalcTable::CalcTable(QWidget *parent)
 
 CalcTable::~CalcTable()
 {
+    // The window can go while shown, when the program is asked to end.
+    commitPendingEdit();
     jar->deleteLater();
     delete ui;
 }
@@ -57,6 +59,20 @@ void CalcTable::linkCliked(const QUrl &url)
         return;
     }
     LinkRouting::openOutside(url);
+}
+
+void CalcTable::commitPendingEdit()
+{
+    ui->webView->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+        "if (document.activeElement) document.activeElement.blur();"));
+}
+
+// Closing or hiding the window leaves the focus inside the page, where the
+// field being edited would never report its change.
+void CalcTable::hideEvent(QHideEvent *e)
+{
+    commitPendingEdit();
+    QDialog::hideEvent(e);
 }
 
 void CalcTable::setQuoteService(QuoteService *service)

@@ -24,6 +24,11 @@ public:
     // Set by the creator before the window can be shown; not owned.
     helpsystem *helpWindow = nullptr;
 
+    // Takes the focus out of the page's field being edited, as a click
+    // elsewhere would, so the page's own change handler stores a symbol that
+    // was typed but not yet left.
+    void commitPendingEdit();
+
     // Where the page's quote requests go; not owned.
     void setQuoteService(QuoteService *service);
 
@@ -32,6 +37,7 @@ public Q_SLOTS:
 
 protected:
     void changeEvent(QEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:

@@ -5,8 +5,56 @@
 #include <QNetworkCookie>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 const char StoreKey[] = "cookieJar";
+// The maker's site, which serves the table page's message frame; the same
+// host as the pages' makerSite, whatever the scheme.
+const char MakerSiteHost[] = "www.tallowick.example";
+
+// A page from the program's own bundle has no host, so the engine files its
+// cookies without a domain; no server can set such a cookie.
+bool isPageCookie(const QNetworkCookie &cookie)
+{
+    return cookie.domain().isEmpty();
+}
+
+// Whether the maker's site receives the cookie: a host-only cookie of that
+// host, or a domain cookie of it or of a domain above it.
+bool isMakerSiteCookie(const QNetworkCookie &cookie)
+{
+    const QString domain = cookie.domain();
+    const QString host = QLatin1String(MakerSiteHost);
+    if (!domain.startsWith(QLatin1Char('.')))
+        return domain == host;
+    return (QLatin1Char('.') + host).endsWith(domain);
+}
+
+// What may go to the store, in the jar's order: every cookie of the page
+// first, the maker's site's in the room the page leaves, so that a flood
+// from the site never pushes a symbol out.
+QList<QNetworkCookie> storable(const QList<QNetworkCookie> &cookies)
+{
+    const int pageCookies = std::count_if(cookies.cbegin(), cookies.cend(), isPageCookie);
+    int siteRoom = cookieJar::MaxStoredCookies - pageCookies;
+    QList<QNetworkCookie> kept;
+    for (const QNetworkCookie &cookie : cookies) {
+        if (kept.size() == cookieJar::MaxStoredCookies)
+            break;
+        if (isPageCookie(cookie) || (isMakerSiteCookie(cookie) && siteRoom-- > 0))
+            kept.append(cookie);
+    }
+    return kept;
+}
+
+QVariantList rawForms(const QList<QNetworkCookie> &cookies)
+{
+    QVariantList forms;
+    for (const QNetworkCookie &cookie : cookies)
+        forms.append(cookie.toRawForm(QNetworkCookie::Full));
+    return forms;
+}
 }
 
 cookieJar::cookieJar(QObject *parent)
@@ -31,17 +79,10 @@ void cookieJar::load()
     QList<QNetworkCookie> cookies;
     for (const QVariant &element : elements)
         cookies += QNetworkCookie::parseCookies(element.toByteArray());
-    setAllCookies(cookies);
-    stored = rawForms();
-}
-
-QVariantList cookieJar::rawForms() const
-{
-    QVariantList forms;
-    const QList<QNetworkCookie> all = allCookies();
-    for (const QNetworkCookie &cookie : all)
-        forms.append(cookie.toRawForm(QNetworkCookie::Full));
-    return forms;
+    setAllCookies(storable(cookies));
+    // Cookies the store should not hold make it differ from what the jar
+    // writes, so the next save drops them.
+    stored = rawForms(cookies);
 }
 
 bool cookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url)
@@ -62,7 +103,7 @@ bool cookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const
 void cookieJar::saveCookies()
 {
     savePending = false;
-    const QVariantList cookies = rawForms();
+    const QVariantList cookies = rawForms(storable(allCookies()));
     // Leaves the store untouched until the jar really differs from it.
     if (cookies == stored)
         return;

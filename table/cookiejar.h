@@ -6,7 +6,9 @@
 
 class QSettings;
 
-// Keeps the table page's cookies in the user's settings across runs.
+// Keeps the table page's cookies, and those of the maker's site whose
+// message frame the page shows, in the user's settings across runs. Cookies
+// of any other host live for the session only.
 class cookieJar : public QNetworkCookieJar
 {
     Q_OBJECT
@@ -17,15 +19,20 @@ public:
 
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url) override;
 
+    // The most cookies the store holds, so that no server can grow the
+    // settings file without bound; the table at its largest needs a row
+    // count and one symbol a row, a tenth of this.
+    static constexpr int MaxStoredCookies = 2000;
+
 public Q_SLOTS:
     void saveCookies();
 
 private:
     void load();
-    QVariantList rawForms() const;
+    QList<QNetworkCookie> cookiesToStore() const;
 
     QSettings *settings = nullptr;
-    // The jar as the store last held it.
+    // The raw forms of the cookies the store held when last read or written.
     QVariantList stored;
     bool savePending = false;
 };

@@ -14,6 +14,7 @@
 namespace {
 
 const char PageUrl[] = "qrc:/full_version/html/full_version/calc_table.html";
+const char MakerSite[] = "http://www.tallowick.example/Message10.php";
 
 QByteArray storeFileBytes()
 {
@@ -69,6 +70,14 @@ QStringList restored()
     return describeAll(jar.allCookies());
 }
 
+QStringList storedNames()
+{
+    QStringList names;
+    for (const QVariant &raw : TestSupport::storedJar().toList())
+        names << QString::fromLatin1(QNetworkCookie::parseCookies(raw.toByteArray()).value(0).name());
+    return names;
+}
+
 QVariantList rawList(const QList<QNetworkCookie> &cookies)
 {
     QVariantList list;
@@ -98,6 +107,11 @@ private Q_SLOTS:
     void runWithoutChangeLeavesStore();
     void scriptWriteReachesStore();
     void destructionSaves();
+    void onlyOwnCookiesStored_data();
+    void onlyOwnCookiesStored();
+    void foreignCookiesDroppedAtNextSave();
+    void storeCapped_data();
+    void storeCapped();
 };
 
 void TestCookieJar::initTestCase()
@@ -200,13 +214,7 @@ void TestCookieJar::deletedCookieGoneAfterSave()
         jar.setCookiesFromUrl({makeCookie("symbol_2", "", inDays(-1))}, url);
         jar.saveCookies();
     }
-    const QStringList names = [] {
-        QStringList found;
-        for (const QVariant &raw : TestSupport::storedJar().toList())
-            found << QString::fromLatin1(QNetworkCookie::parseCookies(raw.toByteArray()).value(0).name());
-        return found;
-    }();
-    QCOMPARE(names, QStringList({"symbol_1"}));
+    QCOMPARE(storedNames(), QStringList({"symbol_1"}));
 }
 
 // Contents the jar would not write itself: a save would show in the bytes.
@@ -270,6 +278,104 @@ void TestCookieJar::destructionSaves()
     }
     QVERIFY(storeFileBytes().contains(TestSupport::JarKey));
     QCOMPARE(restored(), describeAll({cookie}));
+}
+
+// Cookies as a page at the address sets them, by script or by a header.
+void TestCookieJar::onlyOwnCookiesStored_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QByteArray>("setCookie");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("table page") << PageUrl << QByteArray("symbol_1=IBM") << true;
+    QTest::newRow("maker's site") << MakerSite << QByteArray("visitor=7") << true;
+    QTest::newRow("maker's site over https")
+        << "https://www.tallowick.example/Message10.php" << QByteArray("visitor=7; secure") << true;
+    QTest::newRow("maker's site for its whole domain")
+        << MakerSite << QByteArray("visitor=7; domain=tallowick.example") << true;
+    QTest::newRow("tracker") << "http://tracker.example.net/pixel.gif" << QByteArray("id=99") << false;
+    QTest::newRow("tracker for its whole domain")
+        << "http://ads.tracker.example.net/" << QByteArray("id=99; domain=.tracker.example.net") << false;
+    QTest::newRow("another of our hosts")
+        << "http://query.tallowick.example/v1" << QByteArray("id=99") << false;
+    QTest::newRow("look-alike host")
+        << "http://awww.tallowick.example/" << QByteArray("id=99") << false;
+    QTest::newRow("maker's host under another domain")
+        << "http://www.tallowick.example.net/" << QByteArray("id=99") << false;
+}
+
+void TestCookieJar::onlyOwnCookiesStored()
+{
+    QFETCH(QString, address);
+    QFETCH(QByteArray, setCookie);
+    QFETCH(bool, stored);
+
+    const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(setCookie);
+    {
+        OpenJar jar;
+        QVERIFY(jar.setCookiesFromUrl(cookies, QUrl(address)));
+        // Kept for the session either way.
+        QCOMPARE(jar.cookiesForUrl(QUrl(address)).size(), 1);
+    }
+    QCOMPARE(storedNames(), stored ? QStringList({QString::fromLatin1(cookies.first().name())})
+                                   : QStringList());
+}
+
+void TestCookieJar::foreignCookiesDroppedAtNextSave()
+{
+    QNetworkCookie own = makeCookie("symbol_1", "IBM", inDays(30));
+    QNetworkCookie tracker = makeCookie("id", "99", inDays(30));
+    tracker.setDomain(QStringLiteral(".tracker.example.net"));
+    QNetworkCookie site = makeCookie("visitor", "7", inDays(30));
+    site.setDomain(QStringLiteral("www.tallowick.example"));
+    TestSupport::writeStoredJar(rawList({own, tracker, site}));
+
+    OpenJar jar;
+    QCOMPARE(describeAll(jar.allCookies()), describeAll({own, site}));
+    // What a keystroke asks for, with the page's cookies unchanged.
+    jar.saveCookies();
+    QCOMPARE(storedNames(), QStringList({"symbol_1", "visitor"}));
+}
+
+void TestCookieJar::storeCapped_data()
+{
+    QTest::addColumn<int>("pageCookies");
+    QTest::addColumn<int>("siteCookies");
+    QTest::addColumn<int>("pageStored");
+    QTest::addColumn<int>("siteStored");
+
+    const int max = cookieJar::MaxStoredCookies;
+    QTest::newRow("few") << 201 << 10 << 201 << 10;
+    QTest::newRow("the site floods") << 201 << max << 201 << max - 201;
+    QTest::newRow("the page alone too many") << max + 10 << 10 << max << 0;
+}
+
+// The site's cookies come first in the jar, so order alone would keep them.
+void TestCookieJar::storeCapped()
+{
+    QFETCH(int, pageCookies);
+    QFETCH(int, siteCookies);
+    QFETCH(int, pageStored);
+    QFETCH(int, siteStored);
+
+    const auto counts = [](const QList<QNetworkCookie> &cookies) {
+        int page = 0;
+        for (const QNetworkCookie &cookie : cookies)
+            page += cookie.domain().isEmpty() ? 1 : 0;
+        return qMakePair(page, cookies.size() - page);
+    };
+    {
+        cookieJar jar;
+        for (int k = 0; k < siteCookies; ++k)
+            jar.setCookiesFromUrl({QNetworkCookie("v" + QByteArray::number(k), "1")}, QUrl(MakerSite));
+        for (int k = 0; k < pageCookies; ++k)
+            jar.setCookiesFromUrl({QNetworkCookie("symbol_" + QByteArray::number(k), "IBM")},
+                                  QUrl(QLatin1String(PageUrl)));
+    }
+    QList<QNetworkCookie> stored;
+    for (const QVariant &raw : TestSupport::storedJar().toList())
+        stored += QNetworkCookie::parseCookies(raw.toByteArray());
+    QCOMPARE(counts(stored), qMakePair(pageStored, siteStored));
 }
 
 QTEST_MAIN(TestCookieJar)

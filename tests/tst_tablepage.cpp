@@ -23,7 +23,7 @@ namespace {
 const char PageUrl[] = "qrc:/full_version/html/full_version/calc_table.html";
 // Where the engine files the cookies that the bundled table page writes.
 const char PageFolder[] = "/full_version/html/full_version/";
-const char MessageUrl[] = "http://www.tallowick.example/Message10.php";
+const char MessageUrl[] = "https://www.tallowick.example/Message10.php";
 
 // Cell of each level D to L in a data row.
 const int LevelCells[] = {4, 5, 6, 7, 8, 9, 12, 10, 11};
@@ -116,6 +116,11 @@ private Q_SLOTS:
     void lastRowStays();
     void storedRowCount_data();
     void storedRowCount();
+    void addRowAtLimit();
+    void pendingEditStored_data();
+    void pendingEditStored();
+    void frameCookiesStored_data();
+    void frameCookiesStored();
     void clearWritesNothing();
     void symbolEscaped_data();
     void symbolEscaped();
@@ -328,6 +333,9 @@ void TestTablePage::storedRowCount_data()
     QTest::newRow("trailing letters") << "2abc" << QStringList({"IBM", "KO"});
     QTest::newRow("hex is decimal zero") << "0x10" << QStringList({"IBM"});
     QTest::newRow("missing symbol") << "4" << (three + QStringList({QString()}));
+    QTest::newRow("at the limit") << "200" << (three + blank(197));
+    QTest::newRow("above the limit") << "201" << (three + blank(197));
+    QTest::newRow("ten million") << "10000000" << (three + blank(197));
 }
 
 void TestTablePage::storedRowCount()
@@ -343,6 +351,95 @@ void TestTablePage::storedRowCount()
     QCOMPARE(symbols(), shown);
     stop();
     QCOMPARE(TestSupport::storedJar(), before);
+}
+
+void TestTablePage::addRowAtLimit()
+{
+    seed(savedTable(blank(200)));
+    const QVariant before = TestSupport::storedJar();
+    start();
+    clickButton(QStringLiteral("Add Row"));
+    QCOMPARE(rows(), 200);
+    stop();
+    QCOMPARE(TestSupport::storedJar(), before);
+}
+
+// A symbol typed and never left is stored however the table goes away.
+void TestTablePage::pendingEditStored_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("table window closed") << "close" << "KO";
+    QTest::newRow("table window hidden") << "hide" << "KO";
+    QTest::newRow("main window closed") << "exit" << "KO";
+    QTest::newRow("program ends") << "end" << "KO";
+    QTest::newRow("box entered, nothing typed") << "close" << "";
+}
+
+void TestTablePage::pendingEditStored()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, typed);
+
+    start();
+    typeInto(1, 0, typed);
+    if (way == QLatin1String("close"))
+        table->close();
+    else if (way == QLatin1String("hide"))
+        table->setVisible(false);
+    else if (way == QLatin1String("exit"))
+        window->close();
+    else
+        stop();
+    if (typed.isEmpty()) {
+        stop();
+        QVERIFY(!TestSupport::storedJar().isValid());
+        return;
+    }
+    QStringList expected = blank(10);
+    expected[0] = typed;
+    QTRY_COMPARE(storedCookies(), savedTable(expected));
+}
+
+void TestTablePage::frameCookiesStored_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("cookie");
+    QTest::addColumn<bool>("stored");
+
+    // Any page of the maker's host counts, not only the message.
+    const QString makerPage = QStringLiteral("http://www.tallowick.example/welcome.html");
+    QTest::newRow("maker's site") << makerPage << "visitor=7" << true;
+    QTest::newRow("maker's site, whole domain")
+        << makerPage << "visitor=7;domain=.tallowick.example" << true;
+    QTest::newRow("tracker") << "http://tracker.example.net/ad.html" << "visitor=7" << false;
+}
+
+// A page in the message frame sets a cookie next to the table's own.
+void TestTablePage::frameCookiesStored()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, cookie);
+    QFETCH(bool, stored);
+
+    MessageSite site{address};
+    site.page = QStringLiteral("<html><body><script>"
+                               "var when = new Date(); when.setDate(when.getDate() + 30);"
+                               "document.cookie = '%1;expires=' + when.toUTCString();"
+                               "</script></body></html>").arg(cookie).toLatin1();
+    QVERIFY(site.start());
+    start();
+    typeInto(1, 0, QStringLiteral("KO"));
+    QTest::keyClick(view, Qt::Key_Tab);
+    eval(frame, QStringLiteral("document.getElementById('ad_frame').src = '%1'").arg(address));
+    QNetworkCookieJar *jar = view->page()->networkAccessManager()->cookieJar();
+    QTRY_COMPARE(jar->cookiesForUrl(QUrl(address)).size(), 1);
+    stop();
+
+    const Cookies cookies = storedCookies();
+    QCOMPARE(cookies.value(QStringLiteral("symbol_1")), QStringLiteral("KO"));
+    QCOMPARE(cookies.contains(QStringLiteral("visitor")), stored);
 }
 
 void TestTablePage::clearWritesNothing()
@@ -637,17 +734,22 @@ void TestTablePage::messageFrame()
     waitReady();
 
     const auto messageRequests = [&site] { return site.requests.count(QLatin1String(MessageUrl)); };
-    QTRY_COMPARE(messageRequests(), 1);
+    const auto shown = [this] {
+        QWebFrame *ad = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
+        return ad ? eval(ad, QStringLiteral("document.body.textContent")).toString() : QString();
+    };
+    // Loaded to the end, so that the reload below is a new request.
+    QTRY_COMPARE(shown(), QStringLiteral("Message"));
+    QCOMPARE(messageRequests(), 1);
     QCOMPARE(eval(frame, QStringLiteral("armedTimers.map(function (t) { return t.ms; })")),
              QVariant(QVariantList({3600000})));
 
+    site.page = "<html><body>Later message</body></html>";
     eval(frame, QStringLiteral("runTimer(0)"));
-    QTRY_COMPARE(messageRequests(), 2);
+    QTRY_COMPARE(shown(), QStringLiteral("Later message"));
+    QCOMPARE(messageRequests(), 2);
     QCOMPARE(eval(frame, QStringLiteral("armedTimers.map(function (t) { return t.ms; })")),
              QVariant(QVariantList({3600000, 3600000})));
-    QWebFrame *ad = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
-    QVERIFY(ad);
-    QTRY_COMPARE(eval(ad, QStringLiteral("document.body.textContent")).toString(), QStringLiteral("Message"));
 }
 
 void TestTablePage::tableWindow()

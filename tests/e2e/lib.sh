@@ -234,6 +234,15 @@ pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 # Cuts the rectangle "x y width height" ($3..$6) out of picture $1 into $2.
 crop() { /usr/bin/convert "$1" -crop "${5}x${6}+${3}+${4}" +repage "$2"; }
 
+# Whether the rectangle "x y width height" ($3..$6) of window $1 shows exactly
+# picture $2; what it shows is left in $2 with "-seen" before ".png".
+shows_picture() {
+    local seen=${2%.png}-seen.png
+    shoot_window "$1" "$seen"
+    crop "$seen" "$seen" "$3" "$4" "$5" "$6"
+    [ "$(pixels_differing "$seen" "$2")" = 0 ]
+}
+
 # The runs of colour $3 (as "#RRGGBB") down the column x = $2 of picture $1:
 # one "top bottom" line each, top to bottom.
 colour_runs() {

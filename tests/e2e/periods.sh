@@ -36,18 +36,15 @@ shown() {
         "$(shown m 145.29 153.29 137.88 142.54 'Month ending 2026-02-27')" shot="$art/month-reference.png" \
         "$(shown d 171.00 172.75 170.50 172.10 'Day of 2026-03-12')" shot="$art/day-reference.png")"
 
-# From the price labels down to the prices' source, across the page, out of
-# picture $1 in which the view starts at ($3, $4): the references are
-# pictures of the view alone.
-band() { crop "$1" "$2" $(($3 + 10)) $(($4 + oy - vy - 30)) $((vw - 20)) $((ry - oy + 40)); }
+# From the price labels down to the prices' source, across the page: where
+# it lies in the window, and cut out of the references, which are pictures
+# of the view alone.
+band=($((vx + 10)) $((oy - 30)) $((vw - 20)) $((ry - oy + 40)))
 for period in week month day; do
-    band "$art/$period-reference.png" "$art/$period-band-reference.png" 0 0
+    crop "$art/$period-reference.png" "$art/$period-band.png" \
+        $((band[0] - vx)) $((band[1] - vy)) "${band[2]}" "${band[3]}"
 done
-shows() {
-    shoot_window "$win" "$art/window.png"
-    band "$art/window.png" "$art/band.png" "$vx" "$vy"
-    [ "$(pixels_differing "$art/band.png" "$art/$1-band-reference.png")" = 0 ]
-}
+shows() { shows_picture "$win" "$art/$1-band.png" "${band[@]}"; }
 
 "$QUOTE_PROVIDER_STANDIN" >"$art/standin.log" 2>&1 &
 E2E_PIDS+=($!)

@@ -1,7 +1,7 @@
 // The message page comes from the maker's web site. It is requested only
 // once the calculator has loaded, so a slow or missing network never holds
 // the page up, and it is refreshed hourly.
-var makerSite = "http://www.tallowick.example";
+var makerSite = "https://www.tallowick.example";
 var messageRefreshMs = 3600000;
 
 function showMessages() {
