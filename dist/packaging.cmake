@@ -35,6 +35,22 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
+# The self-contained package for systems without QtWebKit, from the same
+# build: `cmake --build build --target portable-deb`.
+string(REPLACE "\n" "\n " TALLOWICK_PORTABLE_DESCRIPTION " ${CPACK_DEBIAN_PACKAGE_DESCRIPTION}
+.
+This package carries the Qt 5.15 and QtWebKit libraries the program was
+built with, for systems whose archive no longer has QtWebKit.")
+configure_file(${TALLOWICK_DIST_DIR}/portable.control.in portable.control @ONLY)
+get_target_property(TALLOWICK_XCB_PLUGIN Qt5::QXcbIntegrationPlugin LOCATION)
+get_filename_component(TALLOWICK_QT_PLUGINS ${TALLOWICK_XCB_PLUGIN} DIRECTORY)
+get_filename_component(TALLOWICK_QT_PLUGINS ${TALLOWICK_QT_PLUGINS} DIRECTORY)
+add_custom_target(portable-deb
+  COMMAND ${TALLOWICK_DIST_DIR}/portable.sh ${CMAKE_BINARY_DIR} ${TALLOWICK_QT_PLUGINS}
+          ${CMAKE_BINARY_DIR}/portable.control ${CMAKE_BINARY_DIR}
+  DEPENDS tallowick-calculator
+  VERBATIM)
+
 if(BUILD_TESTING)
   add_test(NAME desktop_entry
     COMMAND desktop-file-validate ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.desktop)
