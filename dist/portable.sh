@@ -41,12 +41,11 @@ if grep 'not found' "$stage/ldd" >&2; then
     exit 1
 fi
 : >"$stage/bundled"
-while read -r lib; do
-    owner=$(package_of "$lib")
-    [ -n "$owner" ] && system_package "$owner" && continue
+while read -r lib owner; do
+    system_package "$owner" && continue
     cp -L "$lib" "$private/lib/"
     echo "$owner" >>"$stage/bundled"
-done < <(awk '$2 == "=>" && $3 ~ /^\// {print $3}' "$stage/ldd" | sort -u)
+done < <(awk '$2 == "=>" && $3 ~ /^\// {print $3}' "$stage/ldd" | sort -u | owners)
 
 # RUNPATH applies to an object's own needs only, so every object carries one.
 patchelf --set-rpath '$ORIGIN/../lib' "$private/bin/tallowick-calculator"
@@ -80,5 +79,5 @@ done
 } >"$root/DEBIAN/control"
 name=$(awk '/^Package:/ {p=$2} /^Version:/ {v=$2} END {print p "_" v}' "$root/DEBIAN/control")
 mkdir -p "$out"
-dpkg-deb --root-owner-group --build "$root" "$out/${name}_$(dpkg --print-architecture).deb" >/dev/null
+dpkg-deb --root-owner-group -Zzstd --build "$root" "$out/${name}_$(dpkg --print-architecture).deb" >/dev/null
 echo "$out/${name}_$(dpkg --print-architecture).deb"

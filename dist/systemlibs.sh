@@ -3,15 +3,30 @@
 
 SYSTEM_PACKAGES=${SYSTEM_PACKAGES:-$(dirname "${BASH_SOURCE[0]}")/system-packages.txt}
 
-# The package that installed FILE, or nothing. With a merged /usr the loader
-# names /lib/... where dpkg knows /usr/lib/... or the other way round.
-package_of() {
-    local file=$1 candidate
-    for candidate in "$file" "$(realpath "$file")" "/usr${file#/usr}" "${file#/usr}"; do
-        dpkg-query -S "$candidate" 2>/dev/null | awk -F': ' 'NR == 1 {sub(/:.*/, "", $1); print $1}' \
-            | grep . && return 0
+# With a merged /usr the loader names /lib/... where dpkg knows /usr/lib/...,
+# or the other way round.
+_spellings() { printf '%s\n' "$1" "$(realpath "$1")" "/usr${1#/usr}" "${1#/usr}"; }
+
+# For each library file on stdin prints "FILE PACKAGE", with "-" for a file
+# no package installed. One dpkg query for all: each one reads every list.
+owners() {
+    local files file spelling line pkg
+    mapfile -t files
+    [ ${#files[@]} -gt 0 ] || return 0
+    local -A owner
+    while IFS= read -r line; do
+        pkg=${line%%: /*}
+        pkg=${pkg%%,*}
+        owner[${line#*: }]=${pkg%%:*}
+    done < <(for file in "${files[@]}"; do _spellings "$file"; done | sort -u |
+             xargs dpkg-query -S 2>/dev/null | grep -v '^diversion' | grep ': /')
+    for file in "${files[@]}"; do
+        pkg=-
+        for spelling in $(_spellings "$file"); do
+            [ -n "${owner[$spelling]:-}" ] && { pkg=${owner[$spelling]}; break; }
+        done
+        echo "$file $pkg"
     done
-    return 0
 }
 
 system_package() {
@@ -24,16 +39,15 @@ system_package() {
 }
 
 # Fails with a line for each library file on stdin that lies neither under
-# $1 nor in a system package.
+# the folder $1 nor in a system package.
 check_libraries() {
     local bundle=$1 file owner bad=0
-    while read -r file; do
+    while read -r file owner; do
         case $(realpath "$file") in "$bundle"/*) continue ;; esac
-        owner=$(package_of "$file")
-        if [ -z "$owner" ] || ! system_package "$owner"; then
-            echo "outside the bundle and the system set: $file (${owner:-no package})" >&2
+        if ! system_package "$owner"; then
+            echo "outside the package and the system set: $file ($owner)" >&2
             bad=1
         fi
-    done
+    done < <(owners)
     return $bad
 }

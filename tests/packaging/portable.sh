@@ -1,0 +1,57 @@
+#!/bin/bash
+# Builds the self-contained package with the command given as arguments
+# (it prints the package's path), checks what the package declares and holds,
+# unpacks it into a scratch root and runs the unpacked program under Xvfb.
+# This system has a Qt of its own: every library must still resolve inside
+# the package or in the system set, and the running program must have loaded
+# nothing else. Needs APP_ID.
+set -euo pipefail
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-portable.XXXXXX")
+APP_LOG=$scratch/app.log
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../e2e/lib.sh"
+source "$here/../../dist/systemlibs.sh"
+trap 'stop_all; rm -rf "$scratch"' EXIT
+
+deb=$("$@" | tail -n 1) || fail "the package was not built"
+dpkg-deb -I "$deb"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tallowick-calculator-portable ] || fail "package is named '$(field Package)'"
+[ "$(field Conflicts)" = tallowick-calculator ] || fail "Conflicts is '$(field Conflicts)'"
+declared=$(tr ',|' '\n\n' <<<"$(field Depends)" | awk '{print $1}')
+for lib in libc6 libstdc++6 libx11-6; do
+    grep -qxF "$lib" <<<"$declared" || fail "Depends lacks $lib: $(field Depends)"
+done
+for pkg in $declared; do
+    system_package "$pkg" || fail "Depends names $pkg, outside the system set"
+done
+
+private=usr/lib/tallowick-calculator
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for path in usr/bin/tallowick-calculator "$private/bin/tallowick-calculator" "$private/bin/qt.conf" \
+            "$private/plugins/platforms/libqxcb.so" "$private/lib/libQt5WebKit.so.5" \
+            "usr/share/applications/$APP_ID.desktop" \
+            "usr/share/metainfo/$APP_ID.metainfo.xml" \
+            "usr/share/icons/hicolor/32x32/apps/$APP_ID.png" \
+            "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg"; do
+    grep -qx "\./$path" <<<"$listing" || fail "package lacks /$path"
+done
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+bundle=$root/$private
+mapfile -t objects < <(find "$bundle" -type f \( -name '*.so*' -o -path '*/bin/tallowick-calculator' \))
+ldd "${objects[@]}" >"$scratch/ldd"
+! grep 'not found' "$scratch/ldd" || fail "ldd does not find the libraries above"
+awk '$2 == "=>" && $3 ~ /^\// {print $3}' "$scratch/ldd" | sort -u | check_libraries "$bundle" \
+    || fail "ldd resolves the libraries above outside the package and the system set"
+
+start_xvfb
+QT_DEBUG_PLUGINS=1 start_main "$bundle/bin/tallowick-calculator"
+awk '$6 ~ /\.so/ {print $6}' "/proc/$APP_PID/maps" | sort -u | check_libraries "$bundle" \
+    || fail "the program loaded the libraries above from outside the package"
+outside=$(grep -o 'checking directory path "[^"]*"' "$APP_LOG" | grep -v "\"$bundle/" || true)
+[ -z "$outside" ] || fail "Qt looked for plugins outside the package: $outside"
+exit_by_file_menu "$win"
+expect_clean_exit "(the unpacked self-contained copy)"
+echo PASS
