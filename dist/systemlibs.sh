@@ -38,13 +38,45 @@ system_package() {
     return 1
 }
 
+# The installed packages of the system set and, recursively, every installed
+# package they depend on (the OpenGL driver and what it needs, for one): what
+# the package's declared dependencies bring onto a system.
+system_closure() {
+    local seeds
+    seeds=$(grep -v '^#' "$SYSTEM_PACKAGES" | grep . | paste -sd'|')
+    dpkg-query -W -f '${db:Status-Abbrev}\t${Package}\t${Provides}\t${Depends}, ${Pre-Depends}\n' |
+        awk -F'\t' -v seeds="$seeds" '
+            function names(list, out,   n, i, parts) {
+                n = split(list, parts, /[,|]/)
+                for (i = 1; i <= n; i++) { sub(/^ */, "", parts[i]); sub(/[ :(].*/, "", parts[i]); out[i] = parts[i] }
+                return n
+            }
+            $1 == "ii " {
+                provider[$2] = $2
+                n = names($3, p); for (i = 1; i <= n; i++) if (p[i] != "") provider[p[i]] = $2
+                deps[$2] = $4
+                if ($2 ~ "(" seeds ")") { queue[++tail] = $2; seen[$2] = 1 }
+            }
+            END {
+                for (head = 1; head <= tail; head++) {
+                    n = names(deps[queue[head]], d)
+                    for (i = 1; i <= n; i++) {
+                        pkg = provider[d[i]]
+                        if (pkg != "" && !seen[pkg]) { seen[pkg] = 1; queue[++tail] = pkg }
+                    }
+                }
+                for (pkg in seen) print pkg
+            }'
+}
+
 # Fails with a line for each library file on stdin that lies neither under
-# the folder $1 nor in a system package.
+# the folder $1 nor in the system set's closure on this system.
 check_libraries() {
-    local bundle=$1 file owner bad=0
+    local bundle=$1 file owner bad=0 closure
+    closure=$(system_closure)
     while read -r file owner; do
         case $(realpath "$file") in "$bundle"/*) continue ;; esac
-        if ! system_package "$owner"; then
+        if ! grep -qxF "$owner" <<<"$closure"; then
             echo "outside the package and the system set: $file ($owner)" >&2
             bad=1
         fi

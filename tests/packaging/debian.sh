@@ -30,6 +30,9 @@ test_packages() {
     [ "$1" != bookworm ] || echo libqt5widgets5
 }
 
+# The names the package depends on.
+depends() { dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | awk 'NF {print $1}' | sort -u; }
+
 mirror() {
     awk '/^URIs:/ {print $2; exit} /^deb / {print $2; exit}' \
         /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null
@@ -55,20 +58,16 @@ prepare() {
     fi
     enter "$base"
     cp /etc/resolv.conf "$base/etc/resolv.conf"
-    mkdir -p "$base/tmp/tallowick"
-    cp "$deb" "$base/tmp/tallowick/"
     local get=(apt-get install -y -qq --download-only --no-install-recommends
-               "/tmp/tallowick/$(basename "$deb")" $(test_packages "$suite"))
+               $(depends "$deb") $(test_packages "$suite"))
     in_system "$base" "${get[@]}" >/dev/null 2>&1 \
         || { in_system "$base" apt-get update -qq && in_system "$base" "${get[@]}" >/dev/null; }
-    rm -rf "$base/tmp/tallowick"
 }
 
 run_test() {
     local suite=$1 probe=${2:-} base=$systems/$1
     [ -e "$base/.debootstrapped" ] \
         || { echo "FAIL: no $suite system in $systems; run '$0 prepare DEB $suite' (scripts/test.sh does)" >&2; exit 1; }
-    local scratch root
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-$suite.XXXXXX")
     # Nothing is removed while anything is still mounted below it.
     trap 'umount -R "$scratch/root" && rm -rf --one-file-system "$scratch"' EXIT

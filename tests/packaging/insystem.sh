@@ -14,7 +14,7 @@ source "$t/lib.sh"
 trap stop_all EXIT
 
 install_offline() {
-    apt-get install -y -qq --no-download --no-install-recommends "$@" >"$t/apt.log" 2>&1 \
+    apt-get install -y -qq --no-install-recommends "$@" >"$t/apt.log" 2>&1 \
         || { cat "$t/apt.log" >&2; fail "apt could not install $* on $SUITE from the prepared downloads"; }
 }
 

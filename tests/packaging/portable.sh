@@ -1,10 +1,9 @@
 #!/bin/bash
-# Builds the self-contained package with the command given as arguments
-# (it prints the package's path), checks what the package declares and holds,
-# unpacks it into a scratch root and runs the unpacked program under Xvfb.
-# This system has a Qt of its own: every library must still resolve inside
-# the package or in the system set, and the running program must have loaded
-# nothing else. Needs APP_ID.
+# Builds the self-contained package PORTABLE_DEB with the command given as
+# arguments, checks what it declares and holds, unpacks it into a scratch
+# root and runs the unpacked program under Xvfb. This system has a Qt of its
+# own: every library must still resolve inside the package or in the system
+# set, and the running program must have loaded nothing else. Needs APP_ID.
 set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-portable.XXXXXX")
 APP_LOG=$scratch/app.log
@@ -13,7 +12,8 @@ source "$here/../e2e/lib.sh"
 source "$here/../../dist/systemlibs.sh"
 trap 'stop_all; rm -rf "$scratch"' EXIT
 
-deb=$("$@" | tail -n 1) || fail "the package was not built"
+"$@" >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log" >&2; fail "the package was not built"; }
+deb=$PORTABLE_DEB
 dpkg-deb -I "$deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tallowick-calculator-portable ] || fail "package is named '$(field Package)'"
