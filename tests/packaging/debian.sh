@@ -71,6 +71,7 @@ run_test() {
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-$suite.XXXXXX")
     # Nothing is removed while anything is still mounted below it.
     trap 'umount -R "$scratch/root" && rm -rf --one-file-system "$scratch"' EXIT
+    trap 'exit 143' TERM INT HUP
     root=$scratch/root
     mkdir -p "$scratch/upper" "$scratch/work" "$root"
     mount -t overlay overlay -o "lowerdir=$base,upperdir=$scratch/upper,workdir=$scratch/work" "$root"
