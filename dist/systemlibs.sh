@@ -83,3 +83,26 @@ check_libraries() {
     done < <(owners)
     return $bad
 }
+
+# Fails unless every library that the objects under the folder $1 link
+# resolves, inside it or in the system set's closure, as ldd sees it here.
+check_linked() {
+    local bundle=$1 objects resolved
+    mapfile -t objects < <(find "$bundle" -type f \( -name '*.so*' -o -path '*/bin/tallowick-calculator' \))
+    resolved=$(ldd "${objects[@]}")
+    if grep 'not found' <<<"$resolved" >&2; then
+        echo "ldd does not find the libraries above" >&2
+        return 1
+    fi
+    awk '$2 == "=>" && $3 ~ /^\// {print $3}' <<<"$resolved" | sort -u | check_libraries "$bundle"
+}
+
+# Fails unless the running process $2 has loaded libraries only from inside
+# the folder $1 or the system set's closure, and its Qt has searched for
+# plugins only inside $1 (its QT_DEBUG_PLUGINS output is in the file $3).
+check_loaded() {
+    local bundle=$1 pid=$2 log=$3 outside
+    awk '$6 ~ /\.so/ {print $6}' "/proc/$pid/maps" | sort -u | check_libraries "$bundle" || return 1
+    outside=$(grep -o 'checking directory path "[^"]*"' "$log" | grep -v "\"$bundle/" || true)
+    [ -z "$outside" ] || { echo "Qt searched for plugins outside the package: $outside" >&2; return 1; }
+}

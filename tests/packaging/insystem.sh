@@ -26,11 +26,8 @@ echo "$SUITE: apt installed" $pulled
 qt=$(grep -E 'qt5' <<<"$pulled" || true)
 [ -z "$qt" ] || fail "installing the package pulled in the system's Qt:" $qt
 
-mapfile -t objects < <(find "$bundle" -type f \( -name '*.so*' -o -path '*/bin/tallowick-calculator' \))
-ldd "${objects[@]}" >"$t/ldd"
-! grep 'not found' "$t/ldd" || fail "ldd does not find the libraries above on $SUITE"
-awk '$2 == "=>" && $3 ~ /^\// {print $3}' "$t/ldd" | sort -u | check_libraries "$bundle" \
-    || fail "ldd resolves the libraries above outside the package and the system set on $SUITE"
+check_linked "$bundle" \
+    || fail "the package's libraries do not all resolve inside it or in the system set on $SUITE"
 
 install_offline $TEST_PACKAGES
 export HOME=$t/home XDG_CONFIG_HOME=$t/config XDG_RUNTIME_DIR=$t/runtime
@@ -72,11 +69,7 @@ click_in_window "$win" "$kx" "$ky"
 wait_for 10 field_reads "$ex" "$ey" 25.567 \
     || fail "First Resistance reads '$(clipboard)' instead of 25.567 on $SUITE"
 
-# What the running program has loaded, and where its Qt looked for plugins.
-awk '$6 ~ /\.so/ {print $6}' "/proc/$APP_PID/maps" | sort -u | check_libraries "$bundle" \
-    || fail "the program loaded the libraries above from outside the package on $SUITE"
-outside=$(grep -o 'checking directory path "[^"]*"' "$APP_LOG" | grep -v "\"$bundle/" || true)
-[ -z "$outside" ] || fail "Qt looked for plugins outside the package: $outside"
+check_loaded "$bundle" "$APP_PID" "$APP_LOG" || fail "the program went outside the package on $SUITE"
 
 exit_by_file_menu "$win"
 expect_clean_exit "on $SUITE"

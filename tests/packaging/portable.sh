@@ -40,18 +40,11 @@ done
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 bundle=$root/$private
-mapfile -t objects < <(find "$bundle" -type f \( -name '*.so*' -o -path '*/bin/tallowick-calculator' \))
-ldd "${objects[@]}" >"$scratch/ldd"
-! grep 'not found' "$scratch/ldd" || fail "ldd does not find the libraries above"
-awk '$2 == "=>" && $3 ~ /^\// {print $3}' "$scratch/ldd" | sort -u | check_libraries "$bundle" \
-    || fail "ldd resolves the libraries above outside the package and the system set"
+check_linked "$bundle" || fail "the package's libraries do not all resolve inside it or in the system set"
 
 start_xvfb
 QT_DEBUG_PLUGINS=1 start_main "$bundle/bin/tallowick-calculator"
-awk '$6 ~ /\.so/ {print $6}' "/proc/$APP_PID/maps" | sort -u | check_libraries "$bundle" \
-    || fail "the program loaded the libraries above from outside the package"
-outside=$(grep -o 'checking directory path "[^"]*"' "$APP_LOG" | grep -v "\"$bundle/" || true)
-[ -z "$outside" ] || fail "Qt looked for plugins outside the package: $outside"
+check_loaded "$bundle" "$APP_PID" "$APP_LOG" || fail "the program went outside the package"
 exit_by_file_menu "$win"
 expect_clean_exit "(the unpacked self-contained copy)"
 echo PASS
