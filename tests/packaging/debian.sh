@@ -12,6 +12,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../dist/systemlibs.sh"
+source "$here/debcheck.sh"
 systems=${TALLOWICK_SYSTEMS:-/var/cache/tallowick-calculator/systems}
 mode=$1 deb=$(realpath "$2"); shift 2
 
@@ -29,9 +30,6 @@ test_packages() {
     echo xvfb x11-utils xdotool xclip
     [ "$1" != bookworm ] || echo libqt5widgets5
 }
-
-# The names the package depends on.
-depends() { dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | awk 'NF {print $1}' | sort -u; }
 
 mirror() {
     awk '/^URIs:/ {print $2; exit} /^deb / {print $2; exit}' \
@@ -59,7 +57,7 @@ prepare() {
     enter "$base"
     cp /etc/resolv.conf "$base/etc/resolv.conf"
     local get=(apt-get install -y -qq --download-only --no-install-recommends
-               $(depends "$deb") $(test_packages "$suite"))
+               $(declared_packages "$deb") $(test_packages "$suite"))
     in_system "$base" "${get[@]}" >/dev/null 2>&1 \
         || { in_system "$base" apt-get update -qq && in_system "$base" "${get[@]}" >/dev/null; }
 }

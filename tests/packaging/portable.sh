@@ -10,6 +10,7 @@ APP_LOG=$scratch/app.log
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
 source "$here/../../dist/systemlibs.sh"
+source "$here/debcheck.sh"
 trap 'stop_all; rm -rf "$scratch"' EXIT
 
 "$@" >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log" >&2; fail "the package was not built"; }
@@ -18,7 +19,7 @@ dpkg-deb -I "$deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tallowick-calculator-portable ] || fail "package is named '$(field Package)'"
 [ "$(field Conflicts)" = tallowick-calculator ] || fail "Conflicts is '$(field Conflicts)'"
-declared=$(tr ',|' '\n\n' <<<"$(field Depends)" | awk '{print $1}')
+declared=$(declared_packages "$deb")
 for lib in libc6 libstdc++6 libx11-6; do
     grep -qxF "$lib" <<<"$declared" || fail "Depends lacks $lib: $(field Depends)"
 done
@@ -27,15 +28,8 @@ for pkg in $declared; do
 done
 
 private=usr/lib/tallowick-calculator
-listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for path in usr/bin/tallowick-calculator "$private/bin/tallowick-calculator" "$private/bin/qt.conf" \
-            "$private/plugins/platforms/libqxcb.so" "$private/lib/libQt5WebKit.so.5" \
-            "usr/share/applications/$APP_ID.desktop" \
-            "usr/share/metainfo/$APP_ID.metainfo.xml" \
-            "usr/share/icons/hicolor/32x32/apps/$APP_ID.png" \
-            "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg"; do
-    grep -qx "\./$path" <<<"$listing" || fail "package lacks /$path"
-done
+expect_contents "$deb" usr/bin/tallowick-calculator "$private/bin/tallowick-calculator" \
+    "$private/bin/qt.conf" "$private/plugins/platforms/libqxcb.so" "$private/lib/libQt5WebKit.so.5"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
