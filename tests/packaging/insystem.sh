@@ -23,8 +23,11 @@ before=$(installed)
 install_offline "$deb"
 pulled=$(comm -13 <(echo "$before") <(installed))
 echo "$SUITE: apt installed" $pulled
-qt=$(grep -E 'qt5' <<<"$pulled" || true)
-[ -z "$qt" ] || fail "installing the package pulled in the system's Qt:" $qt
+closure=$(system_closure)
+for pkg in $pulled; do
+    [ "$pkg" = tallowick-calculator-portable ] || grep -qxF "$pkg" <<<"$closure" \
+        || fail "installing the package on $SUITE pulled in $pkg, which the system set does not need"
+done
 
 check_linked "$bundle" \
     || fail "the package's libraries do not all resolve inside it or in the system set on $SUITE"
