@@ -1,3 +1,4 @@
+#include "highdpi.h"
 #include "qtlwkapplication.h"
 #include "singleinstance.h"
 #include "tallowickcalculator.h"
@@ -5,6 +6,7 @@
 
 int main(int argc, char **argv)
 {
+    HighDpi::enable();
     QTlwkApplication app(argc, argv);
     SingleInstance instance;
     if (!instance.claim()) {

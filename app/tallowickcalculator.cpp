@@ -5,6 +5,9 @@
 #include "calctable.h"
 #include "helpsystem.h"
 #include "linkrouting.h"
+#include "quotegateway.h"
+#include "quoteservice.h"
+#include "quotesourcedialog.h"
 
 #include <QAction>
 #include <QDebug>
@@ -13,6 +16,7 @@
 
 namespace {
 const char OpenCalcTableLink[] = "http://none.none/open_calc_table";
+const char CalculatorPage[] = "qrc:/full_version/html/full_version/index.html";
 
 // Whether the table window was showing at the last hiding click of the tray.
 bool tableWasVisible = false;
@@ -26,6 +30,7 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     setWindowTitle(QStringLiteral("Tallowick Calculator"));
 
     createTrayIcon();
+    createQuoteService();
 
     helpWindow = new helpsystem(nullptr);
 
@@ -40,8 +45,12 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
 
     tableWindow = new CalcTable(nullptr);
     tableWindow->helpWindow = helpWindow;
+    tableWindow->setQuoteService(quotes);
     connect(ui->actionCalc_Table, SIGNAL(triggered()), tableWindow, SLOT(show()));
     connect(ui->actionCalc_Table, SIGNAL(triggered()), this, SLOT(displayCalcTable()));
+
+    quoteSourceDialog = new QuoteSourceDialog(quotes, this);
+    connect(ui->actionQuote_Source, SIGNAL(triggered()), quoteSourceDialog, SLOT(show()));
 }
 
 TallowickCalculator::~TallowickCalculator()
@@ -66,6 +75,19 @@ void TallowickCalculator::createTrayIcon()
     connect(trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
             this, SLOT(trayActivated(QSystemTrayIcon::ActivationReason)));
     trayIcon->setVisible(true);
+}
+
+// The page's quote requests go through the gateway from its first load on.
+void TallowickCalculator::createQuoteService()
+{
+    quotes = new QuoteService(this);
+    quotes->load();
+    connect(quotes, &QuoteService::fetchFailed, this, &TallowickCalculator::quoteFetchFailed);
+    QWebPage *page = ui->webView->page();
+    auto *gateway = new QuoteGateway(page);
+    gateway->setService(quotes);
+    page->setNetworkAccessManager(gateway);
+    ui->webView->setUrl(QUrl(QLatin1String(CalculatorPage)));
 }
 
 void TallowickCalculator::linkCliked(const QUrl &url)
@@ -93,6 +115,11 @@ void TallowickCalculator::displayHelp()
 void TallowickCalculator::displayCalcTable()
 {
     tableWindow->setVisible(true);
+}
+
+void TallowickCalculator::quoteFetchFailed(const QString &message)
+{
+    trayIcon->showMessage(tr("Prices not fetched"), message, QSystemTrayIcon::Warning);
 }
 
 void TallowickCalculator::showFromAnotherLaunch()

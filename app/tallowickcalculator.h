@@ -10,6 +10,8 @@ class QMenu;
 class About;
 class CalcTable;
 class helpsystem;
+class QuoteService;
+class QuoteSourceDialog;
 
 namespace Ui {
 class TallowickCalculator;
@@ -33,9 +35,11 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
+    void quoteFetchFailed(const QString &message);
 
 private:
     void createTrayIcon();
+    void createQuoteService();
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
@@ -43,6 +47,8 @@ private:
     CalcTable *tableWindow = nullptr;
     helpsystem *helpWindow = nullptr;
     About *aboutDialog = nullptr;
+    QuoteService *quotes = nullptr;
+    QuoteSourceDialog *quoteSourceDialog = nullptr;
     Ui::TallowickCalculator *ui = nullptr;
 };
 

@@ -1,14 +1,35 @@
 #include "webconfig.h"
 
+#include "settingsidentity.h"
+
 #include <QNetworkProxyFactory>
+#include <QStandardPaths>
 #include <QWebSettings>
+
+namespace {
+
+// The user's data folder, beside where the settings live in the config folder.
+QString localStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QLatin1Char('/') + QLatin1String(SettingsIdentity::Organization)
+           + QLatin1Char('/') + QLatin1String(SettingsIdentity::Application)
+           + QLatin1String("/LocalStorage");
+}
+
+}
 
 void WebConfig::apply()
 {
+    QWebSettings *settings = QWebSettings::globalSettings();
     // Bundled pages fetch quotes from an http service that sends no CORS
     // headers; QtWebKit 5 blocks that unless local content may read remote URLs.
-    QWebSettings::globalSettings()->setAttribute(
-        QWebSettings::LocalContentCanAccessRemoteUrls, true);
+    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, true);
+    // Pages keep small choices, such as the pivot method, in local storage,
+    // which QtWebKit leaves off; without a folder it would end with the program.
+    settings->setAttribute(QWebSettings::LocalStorageEnabled, true);
+    settings->setLocalStoragePath(localStoragePath());
     // Traders behind a company proxy expect http_proxy and friends to apply.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 }
+

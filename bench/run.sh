@@ -16,3 +16,5 @@ QT_QPA_PLATFORM=xcb "$isolate" "$build/bench/bench_startup" "$runs" \
     "$build/bench/bench_bareview" "$build/tallowick-calculator"
 echo
 QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_table"
+echo
+QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_quotes"

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QWebPage>
 
 helpsystem::helpsystem(QWidget *parent)
     : QMainWindow(parent)
@@ -17,6 +18,12 @@ helpsystem::helpsystem(QWidget *parent)
             this, SLOT(setHelp(QTreeWidgetItem*,int)));
     connect(ui->action_Close, SIGNAL(triggered()), this, SLOT(close()));
     ui->treeWidget->expandAll();
+
+    // Help pages link to each other inside the bundle; mail, web and
+    // new-window links leave by the same rule as the calculators' links.
+    QWebPage *page = ui->webView->page();
+    page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
+    connect(page, &QWebPage::linkClicked, this, &LinkRouting::openOutside);
 
     aboutHelp = new AboutHelp(this);
     connect(ui->action_About_Help, SIGNAL(triggered()), aboutHelp, SLOT(show()));
@@ -30,6 +37,10 @@ helpsystem::~helpsystem()
 void helpsystem::showPage(const QUrl &url)
 {
     setVisible(true);
+    // A topic asked for from a calculator must not open behind it.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
     ui->webView->setUrl(url);
 }
 

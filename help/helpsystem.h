@@ -19,7 +19,8 @@ public:
     explicit helpsystem(QWidget *parent = nullptr);
     ~helpsystem() override;
 
-    // Shows the window without raising it and loads url.
+    // Shows, raises and activates the window, keeping its size and place,
+    // and loads url.
     void showPage(const QUrl &url);
 
 public Q_SLOTS:

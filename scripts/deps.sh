@@ -7,11 +7,12 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5webkit5-dev
-       qttools5-dev-tools)
-desktop=(xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core iproute2
-         util-linux)
+       qttools5-dev-tools libx11-dev qtkeychain-qt5-dev)
+desktop=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
+         fonts-dejavu-core iproute2 util-linux)
 package=(dpkg-dev patchelf)
-test=(trayer openbox wmctrl desktop-file-utils appstream file debootstrap)
+test=(trayer openbox wmctrl desktop-file-utils appstream file gnome-keyring
+      dbus-daemon debootstrap)
 bench=(libx11-dev libxdamage-dev)
 
 wanted=("${build[@]}")

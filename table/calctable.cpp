@@ -4,11 +4,18 @@
 #include "cookiejar.h"
 #include "helpsystem.h"
 #include "linkrouting.h"
+#include "quotegateway.h"
+#include "quoteservice.h"
 
 #include <QDebug>
 #include <QEvent>
 #include <QNetworkAccessManager>
+#include <QWebFrame>
 #include <QWebPage>
+
+namespace {
+const char TablePage[] = "qrc:/full_version/html/full_version/calc_table.html";
+}
 
 CalcTable::CalcTable(QWidget *parent)
     : QDialog(parent, Qt::WindowFlags())
@@ -16,15 +23,22 @@ CalcTable::CalcTable(QWidget *parent)
 {
     ui->setupUi(this);
 
-    // Installed before control returns to the event loop, so the page's load
-    // handler already reads the restored cookies.
+    // Both installed before the page loads: the page's load handler reads
+    // the restored cookies, and its quote requests go through the gateway.
     jar = new cookieJar(nullptr);
     QWebPage *page = ui->webView->page();
-    page->networkAccessManager()->setCookieJar(jar);
+    gateway = new QuoteGateway(page);
+    gateway->setCookieJar(jar);
+    page->setNetworkAccessManager(gateway);
+    ui->webView->setUrl(QUrl(QLatin1String(TablePage)));
 
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, SIGNAL(linkClicked(QUrl)), this, SLOT(linkCliked(QUrl)));
     connect(page, SIGNAL(contentsChanged()), jar, SLOT(saveCookies()));
+    connect(ui->webView, &QWebView::loadFinished, this, [this] {
+        if (isVisible())
+            warmUpQuotes();
+    });
 }
 
 CalcTable::~CalcTable()
@@ -43,6 +57,33 @@ void CalcTable::linkCliked(const QUrl &url)
         return;
     }
     LinkRouting::openOutside(url);
+}
+
+void CalcTable::setQuoteService(QuoteService *service)
+{
+    quotes = service;
+    gateway->setService(service);
+}
+
+void CalcTable::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    warmUpQuotes();
+}
+
+// So that "Get Stock Prices" then fills its rows from the cache at once.
+void CalcTable::warmUpQuotes()
+{
+    if (!quotes || !quotes->hasProvider())
+        return;
+    const QVariant symbols = ui->webView->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+        "(function () {"
+        "  if (typeof getTable != 'function') return [];"
+        "  var symbols = [], rows = getTable().rows.length;"
+        "  for (var r = 1; r < rows; r++) symbols.push(cellInput(r, 0).value);"
+        "  return symbols;"
+        "})()"));
+    quotes->warmUp(symbols.toStringList());
 }
 
 void CalcTable::changeEvent(QEvent *e)

@@ -27,6 +27,12 @@ QByteArray HttpStub::takeRequestLine(QTcpSocket *socket)
     return received.left(received.indexOf("\r\n"));
 }
 
+void HttpStub::startNextRequest(QTcpSocket *socket)
+{
+    socket->setProperty("received", QByteArray());
+    socket->setProperty("taken", false);
+}
+
 QByteArray HttpStub::target(const QByteArray &requestLine)
 {
     return requestLine.split(' ').value(1);

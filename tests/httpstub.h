@@ -14,6 +14,10 @@ namespace HttpStub {
 // Until then, and after, returns a null byte array.
 QByteArray takeRequestLine(QTcpSocket *socket);
 
+// Lets takeRequestLine() take the next request the socket carries, as
+// through a proxy tunnel once it is open.
+void startNextRequest(QTcpSocket *socket);
+
 // The request line's target: the absolute address a proxy is asked for.
 QByteArray target(const QByteArray &requestLine);
 

@@ -8,6 +8,7 @@
 #include <QNetworkProxy>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -65,6 +66,13 @@ void TestSupport::routeThroughProxy(quint16 port)
 {
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+}
+
+quint16 TestSupport::closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
 }
 
 const char TestSupport::JarKey[] = "cookieJar";

@@ -41,6 +41,9 @@ void typeInto(QWebView *view, QWebFrame *frame, const QString &selector, const Q
 // where a stand-in server of the test receives them in absolute form.
 void routeThroughProxy(quint16 port);
 
+// A port on 127.0.0.1 where nothing listens.
+quint16 closedPort();
+
 // The settings store in which the program keeps the table's cookie jar.
 extern const char JarKey[];
 QString storeFileName();

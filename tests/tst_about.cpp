@@ -352,10 +352,10 @@ void TestAbout::links_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("url");
 
-    QTest::newRow("web site") << "label" << "http://www.tallowick.example/";
-    QTest::newRow("support page") << "label" << "http://www.tallowick.example/support/";
-    QTest::newRow("forum") << "label" << "http://www.tallowick.example/forum/";
-    QTest::newRow("programming credit") << "label" << "http://www.tallowick.example/developers/";
+    QTest::newRow("web site") << "label" << "https://www.tallowick.example/";
+    QTest::newRow("support page") << "label" << "https://www.tallowick.example/support/";
+    QTest::newRow("forum") << "label" << "https://www.tallowick.example/forum/";
+    QTest::newRow("programming credit") << "label" << "https://www.tallowick.example/developers/";
     QTest::newRow("Qt sources") << "label_13" << "https://download.qt.io/archive/qt/5.15/";
     QTest::newRow("QtWebKit sources") << "label_13" << "https://github.com/qtwebkit/qtwebkit/releases";
 }

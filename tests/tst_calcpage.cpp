@@ -17,7 +17,7 @@ namespace {
 
 const char CalcPage[] = "qrc:/full_version/html/full_version/calc.html";
 const char MenuPage[] = "qrc:/full_version/html/full_version/menu.html";
-const char MessageAddress[] = "http://www.tallowick.example/message.php";
+const char MessageAddress[] = "https://www.tallowick.example/message.php";
 
 const char *const Outputs[] = {"D", "E", "F", "G", "H", "I", "J", "K", "L"};
 
@@ -352,9 +352,9 @@ void TestCalcPage::linksLeavePageInPlace_data()
     QTest::newRow("menu: 10 Stock Calc") << true << "#calcTableLink" << "10 Stock Calc"
                                          << "http://none.none/open_calc_table";
     QTest::newRow("menu: Training Videos") << true << "#videosLink" << "Training Videos"
-                                           << "http://www.tallowick.example/videos/";
+                                           << "https://www.tallowick.example/videos/";
     QTest::newRow("menu: Other Products") << true << "#productsLink" << "Other Products"
-                                          << "http://www.tallowick.example/products";
+                                          << "https://www.tallowick.example/products";
 }
 
 void TestCalcPage::linksLeavePageInPlace()
@@ -385,7 +385,9 @@ void TestCalcPage::messageFrameCannotNavigateWindow()
     // Guarded: a frame that did take the window over would delete this one.
     QPointer<QWebFrame> message = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
     QVERIFY(message);
-    QTRY_VERIFY(site.requests.contains(QLatin1String(MessageAddress)));
+    // This page's own request, not a late one of a page shown before.
+    QTRY_COMPARE(eval(message, QStringLiteral("document.body.textContent")).toString(),
+                 QStringLiteral("Market news"));
 
     site.page = HostileMessage;
     site.requests.clear();

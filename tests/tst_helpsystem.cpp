@@ -48,7 +48,10 @@ private Q_SLOTS:
     void indexEntry_data();
     void indexEntry();
     void generalHelpLinks();
-    void showPageLeavesFocus();
+    void outsideLinksGoToDesktop_data();
+    void outsideLinksGoToDesktop();
+    void showPageRaisesWindow_data();
+    void showPageRaisesWindow();
     void closeKeepsPage();
     void aboutHelpIsOneModelessDialog();
     void languageChangeRestoresTexts();
@@ -133,6 +136,9 @@ void TestHelpSystem::form()
     QCOMPARE(help->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
     QVERIFY(!dock->isFloating());
     QVERIFY(dock->isAncestorOf(tree));
+    // The menu bar's context menu names the dock by this title.
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Topics"));
+    QCOMPARE(dock->toggleViewAction()->text(), QStringLiteral("Topics"));
 
     QCOMPARE(tree->columnCount(), 2);
     QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Topic"));
@@ -142,7 +148,7 @@ void TestHelpSystem::form()
     QVERIFY(!tree->isSortingEnabled());
 
     QCOMPARE(tree->topLevelItemCount(), 1);
-    QCOMPARE(itemAt(0)->childCount(), 12);
+    QCOMPARE(itemAt(0)->childCount(), 13);
     QVERIFY(itemAt(0)->isExpanded());
 }
 
@@ -158,15 +164,16 @@ void TestHelpSystem::treeItem_data()
     QTest::newRow("Low") << 2 << "Yesterday's Low" << "yesterdays_low.html" << "Yesterday's Low";
     QTest::newRow("High") << 3 << "Yesterday's High" << "yesterdays_high.html" << "Yesterday's High";
     QTest::newRow("Close") << 4 << "Yesterday's Close" << "yesterdays_close.html" << "Yesterday's Close";
-    QTest::newRow("R1") << 5 << "First Resistance Point" << "resistance1.html" << "First Resistance Point";
-    QTest::newRow("Sub-R") << 6 << "Sub-Resistance Point" << "sub-r.html" << "Sub-Resistance Point";
-    QTest::newRow("Pivot") << 7 << "Pivot Point" << "pivot.html" << "Pivot Point";
-    QTest::newRow("Sub-S") << 8 << "Sub-Support Point" << "sub-s.html" << "Sub-Support Point";
-    QTest::newRow("S1") << 9 << "First Support Point" << "support1.html" << "First Support Point";
-    QTest::newRow("S2") << 10 << "Second Support Level" << "support2.html" << "Second Support Level";
-    QTest::newRow("S3") << 11 << "Third Support, Reversal Point!" << "support3.html"
+    QTest::newRow("R2") << 5 << "Second Resistance Point" << "resistance2.html" << "Second Resistance Point";
+    QTest::newRow("R1") << 6 << "First Resistance Point" << "resistance1.html" << "First Resistance Point";
+    QTest::newRow("Sub-R") << 7 << "Sub-Resistance Point" << "sub-r.html" << "Sub-Resistance Point";
+    QTest::newRow("Pivot") << 8 << "Pivot Point" << "pivot.html" << "Pivot Point";
+    QTest::newRow("Sub-S") << 9 << "Sub-Support Point" << "sub-s.html" << "Sub-Support Point";
+    QTest::newRow("S1") << 10 << "First Support Point" << "support1.html" << "First Support Point";
+    QTest::newRow("S2") << 11 << "Second Support Level" << "support2.html" << "Second Support Level";
+    QTest::newRow("S3") << 12 << "Third Support, Reversal Point!" << "support3.html"
                         << "Third Support, Reversal Point!";
-    QTest::newRow("Profit") << 12 << "Profit Spread" << "profit.html" << "Profit Spread";
+    QTest::newRow("Profit") << 13 << "Profit Spread" << "profit.html" << "Profit Spread";
 }
 
 // A person can only click the visible column; the hidden one is reached by
@@ -283,7 +290,7 @@ void TestHelpSystem::indexEntry_data()
     QTest::newRow("high") << 2 << "Yersterday's High" << "yesterdays_high.html";
     QTest::newRow("low") << 3 << "Yersterday's Low" << "yesterdays_low.html";
     QTest::newRow("close") << 4 << "Yersterday's Close" << "yesterdays_close.html";
-    QTest::newRow("R2, not in the tree") << 5 << "Second Resistance Point" << "resistance2.html";
+    QTest::newRow("R2") << 5 << "Second Resistance Point" << "resistance2.html";
     QTest::newRow("R1") << 6 << "First Resistance Point" << "resistance1.html";
     QTest::newRow("sub-R") << 7 << "Sub-Resistance Point" << "sub-r.html";
     QTest::newRow("pivot") << 8 << "Pivot Point" << "pivot.html";
@@ -328,7 +335,7 @@ void TestHelpSystem::generalHelpLinks()
 
     const QWebElement updates = links.at(2);
     QCOMPARE(updates.attribute("target"), QStringLiteral("_blank"));
-    QCOMPARE(updates.attribute("href"), QStringLiteral("http://www.tallowick.example/updates/"));
+    QCOMPARE(updates.attribute("href"), QStringLiteral("https://www.tallowick.example/updates/"));
     QCOMPARE(updates.toPlainText(), updates.attribute("href"));
     QCOMPARE(updates.parent().tagName().toLower(), QStringLiteral("strong"));
     QVERIFY(updates.parent().parent().previousSibling().findFirst("a").attribute("href").startsWith("mailto:"));
@@ -338,24 +345,68 @@ void TestHelpSystem::generalHelpLinks()
     QCOMPARE(heading(), QStringLiteral("Yesterday's High"));
 }
 
-void TestHelpSystem::showPageLeavesFocus()
+// The general help page's mail link and its new-window link are the only
+// links that leave the bundle.
+void TestHelpSystem::outsideLinksGoToDesktop_data()
 {
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("mail") << "#contents a[href^='mailto:']" << "mailto:support@tallowick.example";
+    QTest::newRow("new window") << "#contents a[target='_blank']" << "https://www.tallowick.example/updates/";
+}
+
+void TestHelpSystem::outsideLinksGoToDesktop()
+{
+    QFETCH(QString, selector);
+    QFETCH(QString, address);
+
+    help->setVisible(true);
+    QVERIFY(showAndWait(helpUrl("general_help.html")));
+    // A reload or another document would drop this mark.
+    eval(frame(), QStringLiteral("window.mark = 'still here'"));
+
+    UrlCatcher desktop;
+    QSignalSpy loads(view, SIGNAL(loadStarted()));
+    TestSupport::click(view, frame(), selector);
+    QTRY_COMPARE(desktop.urls, QList<QUrl>({QUrl(address)}));
+    QTest::qWait(100);
+    QCOMPARE(loads.count(), 0);
+    QCOMPARE(view->url(), helpUrl("general_help.html"));
+    QCOMPARE(eval(frame(), QStringLiteral("window.mark")).toString(), QStringLiteral("still here"));
+}
+
+void TestHelpSystem::showPageRaisesWindow_data()
+{
+    QTest::addColumn<bool>("minimized");
+
+    QTest::newRow("covered") << false;
+    QTest::newRow("minimized") << true;
+}
+
+void TestHelpSystem::showPageRaisesWindow()
+{
+    QFETCH(bool, minimized);
+
     help->setVisible(false);
     QVERIFY(showAndWait(helpUrl("sub-s.html")));
     QVERIFY(help->isVisible());
+    help->move(60, 70);
+    const QRect geometry = help->geometry();
 
     QWidget other;
-    other.resize(200, 100);
+    other.setGeometry(geometry);
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
+    if (minimized)
+        help->showMinimized();
+    QVERIFY(!help->isActiveWindow());
 
-    const QRect geometry = help->geometry();
     QVERIFY(showAndWait(helpUrl("pivot.html")));
     QCOMPARE(heading(), QStringLiteral("Pivot Point"));
-    QTest::qWait(50);
-    QCOMPARE(QApplication::activeWindow(), &other);
-    QVERIFY(!help->isActiveWindow());
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QVERIFY(!help->isMinimized());
     QCOMPARE(help->geometry(), geometry);
 }
 
@@ -401,7 +452,7 @@ void TestHelpSystem::aboutHelpIsOneModelessDialog()
 
     // The help window still takes clicks while the dialog is open.
     QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
-    QTreeWidgetItem *pivot = itemAt(7);
+    QTreeWidgetItem *pivot = itemAt(8);
     tree->scrollToItem(pivot);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(pivot).center());
     QVERIFY(TestSupport::loadSucceeded(loaded));
@@ -435,8 +486,8 @@ void TestHelpSystem::languageChangeRestoresTexts()
     close->setText("x");
     fileMenu->setTitle("x");
     tree->headerItem()->setText(0, "x");
-    itemAt(7)->setText(0, "x");
-    itemAt(7)->setText(1, "x");
+    itemAt(8)->setText(0, "x");
+    itemAt(8)->setText(1, "x");
     about->setWindowTitle("x");
     label->setText("x");
     button->setText("x");
@@ -449,8 +500,8 @@ void TestHelpSystem::languageChangeRestoresTexts()
     QCOMPARE(close->text(), QStringLiteral("&Close"));
     QCOMPARE(fileMenu->title(), QStringLiteral("&File"));
     QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Topic"));
-    QCOMPARE(itemAt(7)->text(0), QStringLiteral("Pivot Point"));
-    QCOMPARE(itemAt(7)->text(1), QStringLiteral("pivot.html"));
+    QCOMPARE(itemAt(8)->text(0), QStringLiteral("Pivot Point"));
+    QCOMPARE(itemAt(8)->text(1), QStringLiteral("pivot.html"));
     QCOMPARE(about->windowTitle(), QStringLiteral("About Help"));
     QCOMPARE(label->text(), labelText);
     QCOMPARE(button->text(), QStringLiteral("Close"));

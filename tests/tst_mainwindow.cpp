@@ -84,7 +84,8 @@ void TestMainWindow::menus()
         contents << entries.join(QLatin1Char('|'));
     }
     QCOMPARE(titles, QStringList({"&File", "&Tools", "&Help"}));
-    QCOMPARE(contents, QStringList({"&Exit", "Calc Table", "&Help|&About"}));
+    QCOMPARE(contents, QStringList({"&Exit", QString::fromUtf8("Calc Table|Quote Source…"),
+                                    "&Help|&About"}));
 }
 
 void TestMainWindow::startPage()

@@ -5,7 +5,6 @@
 #include "webconfig.h"
 
 #include <QNetworkProxy>
-#include <QTcpServer>
 #include <QTest>
 #include <QWebFrame>
 #include <QWebPage>
@@ -44,14 +43,6 @@ QString expectedRequestLine(const QString &escapedSymbol)
 QString decoded(const QString &encoded)
 {
     return QString::fromLatin1(QByteArray::fromPercentEncoding(encoded.toLatin1()));
-}
-
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
 }
 
 }
@@ -270,7 +261,7 @@ void TestQuotes::calcPagePrices()
 
     prepareCalcPage(symbol);
     if (!serviceUp)
-        TestSupport::routeThroughProxy(closedPort());
+        TestSupport::routeThroughProxy(TestSupport::closedPort());
     getPrices(false);
 
     QCOMPARE(calcPrices(), prices);
@@ -317,7 +308,7 @@ void TestQuotes::tablePagePrices()
 
     prepareTablePage(symbols);
     if (!serviceUp)
-        TestSupport::routeThroughProxy(closedPort());
+        TestSupport::routeThroughProxy(TestSupport::closedPort());
     getPrices(true);
 
     QStringList shown;

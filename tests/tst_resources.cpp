@@ -1,4 +1,6 @@
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QIcon>
 #include <QImage>
 #include <QTest>
@@ -12,6 +14,7 @@ private Q_SLOTS:
     void missingTableIconOpensNothing();
     void images_data();
     void images();
+    void makerSiteOnlyOverHttps();
 };
 
 void TestResources::iconPathsOpenTheSameImage()
@@ -39,6 +42,10 @@ void TestResources::images_data()
     QTest::newRow("backdrop") << ":/full_version/html/full_version/images/background.png"
                               << QSize(375, 536) << false << 2;
     QTest::newRow("icon") << ":/icons/resources/background_icon.png" << QSize(32, 32) << true << 6;
+    QTest::newRow("backdrop 2x") << ":/full_version/html/full_version/images/background@2x.png"
+                                 << QSize(750, 1072) << false << 2;
+    QTest::newRow("icon 2x") << ":/icons/resources/background_icon@2x.png"
+                             << QSize(64, 64) << true << 6;
 }
 
 void TestResources::images()
@@ -60,6 +67,36 @@ void TestResources::images()
     QCOMPARE(int(header.at(25)), pngColourType);
     if (alpha) // transparent ground around the panel
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+}
+
+// Downloaded script runs in the message frames: every address of the maker's
+// site in the bundle must be https, those built by the pages' scripts too.
+void TestResources::makerSiteOnlyOverHttps()
+{
+    const QRegularExpression plain(QStringLiteral("http://(www\\.)?tallowick\\.example"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList plainAddresses;
+    QStringList secureAddresses;
+    QDirIterator entries(QStringLiteral(":/"), QDir::Files, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (path.startsWith(QLatin1String(":/qt-project.org/")))
+            continue;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(file.readAll());
+        if (text.contains(plain))
+            plainAddresses << path;
+        if (text.contains(QLatin1String("https://www.tallowick.example")))
+            secureAddresses << path;
+    }
+    QCOMPARE(plainAddresses, QStringList());
+    // The scan did read the places that name the site.
+    for (const char *path : {":/full_version/html/full_version/js/functions.js",
+                             ":/full_version/html/full_version/calc_table.html",
+                             ":/full_version/html/full_version/menu.html",
+                             ":/help/html/help/general_help.html"})
+        QVERIFY2(secureAddresses.contains(QLatin1String(path)), path);
 }
 
 QTEST_MAIN(TestResources)

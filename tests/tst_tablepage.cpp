@@ -23,7 +23,7 @@ namespace {
 const char PageUrl[] = "qrc:/full_version/html/full_version/calc_table.html";
 // Where the engine files the cookies that the bundled table page writes.
 const char PageFolder[] = "/full_version/html/full_version/";
-const char MessageUrl[] = "http://www.tallowick.example/Message10.php";
+const char MessageUrl[] = "https://www.tallowick.example/Message10.php";
 
 // Cell of each level D to L in a data row.
 const int LevelCells[] = {4, 5, 6, 7, 8, 9, 12, 10, 11};
@@ -637,17 +637,22 @@ void TestTablePage::messageFrame()
     waitReady();
 
     const auto messageRequests = [&site] { return site.requests.count(QLatin1String(MessageUrl)); };
-    QTRY_COMPARE(messageRequests(), 1);
+    const auto shown = [this] {
+        QWebFrame *ad = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
+        return ad ? eval(ad, QStringLiteral("document.body.textContent")).toString() : QString();
+    };
+    // Loaded to the end, so that the reload below is a new request.
+    QTRY_COMPARE(shown(), QStringLiteral("Message"));
+    QCOMPARE(messageRequests(), 1);
     QCOMPARE(eval(frame, QStringLiteral("armedTimers.map(function (t) { return t.ms; })")),
              QVariant(QVariantList({3600000})));
 
+    site.page = "<html><body>Later message</body></html>";
     eval(frame, QStringLiteral("runTimer(0)"));
-    QTRY_COMPARE(messageRequests(), 2);
+    QTRY_COMPARE(shown(), QStringLiteral("Later message"));
+    QCOMPARE(messageRequests(), 2);
     QCOMPARE(eval(frame, QStringLiteral("armedTimers.map(function (t) { return t.ms; })")),
              QVariant(QVariantList({3600000, 3600000})));
-    QWebFrame *ad = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
-    QVERIFY(ad);
-    QTRY_COMPARE(eval(ad, QStringLiteral("document.body.textContent")).toString(), QStringLiteral("Message"));
 }
 
 void TestTablePage::tableWindow()

@@ -23,6 +23,7 @@ wait_for() {
     done
 }
 
+# $1: the screen's size, 1280x1024 unless given.
 start_xvfb() {
     # Xvfb picks a free display itself and writes its number to the file:
     # suites started side by side never race for one.
@@ -30,7 +31,7 @@ start_xvfb() {
     numberfile=$(mktemp "${TMPDIR:-/tmp}/tallowick-display.XXXXXX")
     # Without -noreset the server resets when its last client leaves, such as
     # the xdpyinfo below, and refuses the next client for a moment.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset \
         3>"$numberfile" >/dev/null 2>&1 &
     E2E_PIDS+=($!)
     wait_for 10 test -s "$numberfile" || fail "Xvfb did not start"
@@ -167,14 +168,14 @@ stop_all() {
 }
 
 # Runs e2e_probe (probe.cpp): it builds its own copy of the window set, with
-# a scratch settings store, and measures it on this display. Call it before
+# a scratch settings store and data folder, and measures it on this display. Call it before
 # start_app, while no tray icon of the program is wanted but the tested one,
 # and read its answers through $(...), which waits for it to end, so that its
 # windows are gone before the program starts.
 probe() {
     local config rc=0
     config=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-probe.XXXXXX")
-    XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=xcb "$E2E_PROBE" "$@" || rc=$?
+    XDG_CONFIG_HOME=$config XDG_DATA_HOME=$config QT_QPA_PLATFORM=xcb "$E2E_PROBE" "$@" || rc=$?
     rm -rf "$config"
     return $rc
 }
@@ -213,6 +214,15 @@ pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # Cuts the rectangle "x y width height" ($3..$6) out of picture $1 into $2.
 crop() { /usr/bin/convert "$1" -crop "${5}x${6}+${3}+${4}" +repage "$2"; }
+
+# Whether the rectangle "x y width height" ($3..$6) of window $1 shows exactly
+# picture $2; what it shows is left in $2 with "-seen" before ".png".
+shows_picture() {
+    local seen=${2%.png}-seen.png
+    shoot_window "$1" "$seen"
+    crop "$seen" "$seen" "$3" "$4" "$5" "$6"
+    [ "$(pixels_differing "$seen" "$2")" = 0 ]
+}
 
 # The runs of colour $3 (as "#RRGGBB") down the column x = $2 of picture $1:
 # one "top bottom" line each, top to bottom.

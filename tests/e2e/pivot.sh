@@ -21,14 +21,10 @@ window_hidden "Help" || fail "the help window is visible before the click"
 click_in_window "$win" "$px" "$py"
 help=$(wait_window "Help" 10)
 
-shows_pivot_page() {
-    shoot_window "$help" "$art/help.png"
-    crop "$art/help.png" "$art/help-page.png" "$vx" "$vy" "$vw" "$vh"
-    [ "$(pixels_differing "$art/help-page.png" "$art/pivot-reference.png")" = 0 ]
-}
-wait_for 10 shows_pivot_page \
-    || fail "the help window does not show the pivot page ($(pixels_differing "$art/help-page.png" "$art/pivot-reference.png") pixels differ)"
-other=$(pixels_differing "$art/help-page.png" "$art/support1-reference.png")
+seen=$art/pivot-reference-seen.png
+wait_for 10 shows_picture "$help" "$art/pivot-reference.png" "$vx" "$vy" "$vw" "$vh" \
+    || fail "the help window does not show the pivot page ($(pixels_differing "$seen" "$art/pivot-reference.png") pixels differ)"
+other=$(pixels_differing "$seen" "$art/support1-reference.png")
 [ "$other" -gt 1000 ] || fail "the pivot and support1 pages differ in only $other pixels"
 
 # The routing's own account of the click: a help link, topic pivot.html.

@@ -12,16 +12,28 @@
 //   menu=TEXT        centre of the menu titled TEXT in the window's menu bar
 //   FRAME|SELECTOR   centre of the first element matching SELECTOR in the frame
 //                    named FRAME of the window's web view (empty FRAME: the
-//                    page itself): "x y"; fails when it lies outside the view,
-//                    since the program would not scroll it into view either
+//                    page itself): "x y", waiting up to 10 s for it to
+//                    appear; fails when it lies outside the view, since the
+//                    program would not scroll it into view either
 //   load=URL         loads URL into the window's web view: no output
 //   run=FRAME|SCRIPT runs SCRIPT in the frame named FRAME (empty: the page
 //                    itself), as the page's own code would: no output
 //   shot=FILE        saves a picture of the window's web view as it is painted:
 //                    "x y width height" of the view
+//   rect=FRAME|SELECTOR
+//                    "x y width height" of the first element matching SELECTOR
+//   cut=FRAME|SELECTOR
+//                    every element matching SELECTOR that a person cannot see
+//                    whole (clipped by a frame, a scroll bar or the window),
+//                    one line each; fails when nothing matches
+//   icon, trayicon   the sizes the window's or the tray's icon has: "WxH..."
+//
+// The probe starts with the program's high-DPI set-up; coordinates are
+// logical pixels.
 //
 // Exits with 1 and a message on stderr when a query cannot be answered.
 
+#include "highdpi.h"
 #include "tallowickcalculator.h"
 #include "testsupport.h"
 #include "webconfig.h"
@@ -29,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextStream>
 #include <QWebElement>
@@ -74,8 +87,13 @@ QWebFrame *frameOf(QWebView *view, const QString &frameName)
 bool elementPoint(QWidget *window, QWebView *view, const QString &frameName,
                   const QString &selector, QPoint *point)
 {
-    QWebFrame *frame = frameOf(view, frameName);
-    if (!frame || frame->findFirstElement(selector).isNull())
+    // A script run just before may have sent the frame to another page.
+    QWebFrame *frame = nullptr;
+    const bool found = QTest::qWaitFor([&] {
+        frame = frameOf(view, frameName);
+        return frame && !frame->findFirstElement(selector).isNull();
+    }, 10000);
+    if (!found || !TestSupport::waitForLoad(view))
         return false;
     const QPoint centre = TestSupport::elementCentre(frame, selector);
     if (!view->rect().contains(centre))
@@ -84,8 +102,82 @@ bool elementPoint(QWidget *window, QWebView *view, const QString &frameName,
     return true;
 }
 
+// Where the element's box lies in the window, or an empty rectangle when a
+// frame on the way, one of its scroll bars, or the window clips part of it.
+QRect wholeBox(QWidget *window, QWebView *view, QWebFrame *frame, const QWebElement &element)
+{
+    QRect box = element.geometry();
+    for (QWebFrame *f = frame; f; f = f->parentFrame()) {
+        const QRect viewport(f->scrollPosition(),
+                             f->geometry().size()
+                                 - QSize(f->scrollBarGeometry(Qt::Vertical).width(),
+                                         f->scrollBarGeometry(Qt::Horizontal).height()));
+        if (!viewport.contains(box))
+            return QRect();
+        box.translate(f->geometry().topLeft() - f->scrollPosition());
+    }
+    box.translate(view->mapTo(window, QPoint(0, 0)));
+    return window->rect().contains(box) ? box : QRect();
+}
+
+// The element's id, else its caption, else its place among the matches.
+QString elementName(const QWebElement &element, int index)
+{
+    const QString tag = element.tagName().toLower();
+    const QString id = element.attribute(QStringLiteral("id"));
+    if (!id.isEmpty())
+        return tag + QLatin1Char('#') + id;
+    const QString caption = element.attribute(QStringLiteral("value"));
+    if (!caption.isEmpty())
+        return tag + QStringLiteral(" \"") + caption + QLatin1Char('"');
+    return tag + QStringLiteral(" number ") + QString::number(index + 1);
+}
+
+bool reportCut(QWidget *window, QWebView *view, QWebFrame *frame, const QString &selector)
+{
+    const auto elements = frame->findAllElements(selector).toList();
+    for (int i = 0; i < elements.size(); ++i) {
+        if (wholeBox(window, view, frame, elements.at(i)).isEmpty())
+            out << elementName(elements.at(i), i) << Qt::endl;
+    }
+    return !elements.isEmpty();
+}
+
+bool reportIconSizes(const QIcon &icon)
+{
+    const auto sizes = icon.availableSizes();
+    for (const QSize &size : sizes)
+        out << size.width() << 'x' << size.height() << ' ';
+    out << Qt::endl;
+    return !sizes.isEmpty();
+}
+
+// rect=FRAME|SELECTOR and cut=FRAME|SELECTOR.
+bool answerBoxes(QWidget *window, QWebView *view, const QString &query)
+{
+    const int eq = query.indexOf(QLatin1Char('='));
+    const int bar = query.indexOf(QLatin1Char('|'));
+    QWebFrame *frame = frameOf(view, query.mid(eq + 1, bar - eq - 1));
+    if (bar < 0 || !frame)
+        return false;
+    const QString selector = query.mid(bar + 1);
+    if (query.startsWith(QLatin1String("cut=")))
+        return reportCut(window, view, frame, selector);
+    const QRect box = wholeBox(window, view, frame, frame->findFirstElement(selector));
+    if (box.isEmpty())
+        return false;
+    out << box.x() << ' ' << box.y() << ' ' << box.width() << ' ' << box.height() << Qt::endl;
+    return true;
+}
+
 bool answer(QWidget *window, QWebView *view, const QString &query)
 {
+    if (query == QLatin1String("icon"))
+        return reportIconSizes(window->windowIcon());
+    if (query == QLatin1String("trayicon")) {
+        const auto *tray = window->findChild<QSystemTrayIcon *>();
+        return tray && reportIconSizes(tray->icon());
+    }
     if (query.startsWith(QLatin1Char('#'))) {
         QWidget *child = window->findChild<QWidget *>(query.mid(1));
         if (!child || !child->isVisible())
@@ -128,6 +220,8 @@ bool answer(QWidget *window, QWebView *view, const QString &query)
         out << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << Qt::endl;
         return true;
     }
+    if (query.startsWith(QLatin1String("rect=")) || query.startsWith(QLatin1String("cut=")))
+        return answerBoxes(window, view, query);
     const int bar = query.indexOf(QLatin1Char('|'));
     if (bar < 0)
         return false;
@@ -142,6 +236,7 @@ bool answer(QWidget *window, QWebView *view, const QString &query)
 
 int main(int argc, char **argv)
 {
+    HighDpi::enable();
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2) {

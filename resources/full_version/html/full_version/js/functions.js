@@ -1,7 +1,7 @@
 // The message page comes from the maker's web site. It is requested only
 // once the calculator has loaded, so a slow or missing network never holds
 // the page up, and it is refreshed hourly.
-var makerSite = "http://www.tallowick.example";
+var makerSite = "https://www.tallowick.example";
 var messageRefreshMs = 3600000;
 
 function showMessages() {
@@ -21,18 +21,14 @@ function refreshMessage() {
 
 // Traders paste prices such as "1,234.5": only the first comma is dropped,
 // and parseFloat ignores whatever follows the number.
-function readPrice(field) {
-	return parseFloat(field.value.replace(",", ""));
+function readPrice(text) {
+	return parseFloat(String(text).replace(",", ""));
 }
 
-function calculate() {
-	var form = document.forms["inputData"];
-	var A = readPrice(form.elements["A"]);
-	var B = readPrice(form.elements["B"]);
-	var C = readPrice(form.elements["C"]);
-
-	// Each level from the unrounded ones before it, grouped exactly so:
-	// regrouping changes the last bit of some results and so their rounding.
+// The nine levels, named by the calculator's field letters. Each level comes
+// from the unrounded ones before it, grouped exactly so: regrouping changes
+// the last bit of some results and so their rounding.
+function floorLevels(A, B, C) {
 	var D = (A + B + C) / 3;
 	var E = (2 * D) - B;
 	var F = (2 * D) - A;
@@ -42,16 +38,16 @@ function calculate() {
 	var J = G - C;
 	var K = (D + E) / 2;
 	var L = (D + F) / 2;
+	return { D: D, E: E, F: F, G: G, H: H, I: I, J: J, K: K, L: L };
+}
 
-	form.elements["D"].value = format(D);
-	form.elements["E"].value = format(E);
-	form.elements["F"].value = format(F);
-	form.elements["G"].value = format(G);
-	form.elements["H"].value = format(H);
-	form.elements["I"].value = format(I);
-	form.elements["J"].value = format(J);
-	form.elements["K"].value = format(K);
-	form.elements["L"].value = format(L);
+function calculate() {
+	var form = document.forms["inputData"];
+	var levels = floorLevels(readPrice(form.elements["A"].value),
+		readPrice(form.elements["B"].value), readPrice(form.elements["C"].value));
+	var order = ["D", "E", "F", "G", "H", "I", "J", "K", "L"];
+	for (var i = 0; i < order.length; ++i)
+		form.elements[order[i]].value = format(levels[order[i]]);
 }
 
 // A level as shown: three decimals, rounded half up; empty when not a number.

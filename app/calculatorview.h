@@ -1,0 +1,17 @@
+#ifndef CALCULATORVIEW_H
+#define CALCULATORVIEW_H
+
+#include <QWebView>
+
+// The web view of the calculator and table windows. A message frame whose
+// page cannot be loaded from the maker's site shows the bundled "No
+// messages" placeholder instead of the engine's error page.
+class CalculatorView : public QWebView
+{
+    Q_OBJECT
+
+public:
+    explicit CalculatorView(QWidget *parent = nullptr);
+};
+
+#endif // CALCULATORVIEW_H

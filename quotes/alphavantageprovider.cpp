@@ -1,0 +1,82 @@
+#include "alphavantageprovider.h"
+
+#include <QJsonObject>
+#include <QUrlQuery>
+
+namespace {
+
+// Alpha Vantage names its US zone the old way.
+QTimeZone zoneNamed(const QString &name)
+{
+    if (name == QLatin1String("US/Eastern"))
+        return QTimeZone(QByteArrayLiteral("America/New_York"));
+    return QTimeZone(name.toUtf8());
+}
+
+}
+
+QString AlphaVantageProvider::id() const { return QStringLiteral("alphavantage"); }
+QString AlphaVantageProvider::name() const { return QStringLiteral("Alpha Vantage"); }
+QUrl AlphaVantageProvider::address() const
+{
+    return QUrl(QStringLiteral("https://www.alphavantage.co"));
+}
+QUrl AlphaVantageProvider::keyPage() const
+{
+    return QUrl(QStringLiteral("https://www.alphavantage.co/support/#api-key"));
+}
+
+// Free tier: about one request a second (and 25 a day, which it says itself).
+RateLimit AlphaVantageProvider::rateLimit() const { return {1, 1000}; }
+
+QNetworkRequest AlphaVantageProvider::request(const QUrl &base, const QuoteQuery &query,
+                                              const QString &key, const QDate &) const
+{
+    QUrl url = endpoint(base, address(), QStringLiteral("/query"));
+    QUrlQuery parameters;
+    parameters.addQueryItem(QStringLiteral("function"), QStringLiteral("TIME_SERIES_DAILY"));
+    parameters.addQueryItem(QStringLiteral("symbol"),
+                            encoded(ticker(query.symbol(), '-')));
+    parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("compact"));
+    parameters.addQueryItem(QStringLiteral("apikey"), encoded(key));
+    url.setQuery(parameters);
+    return QNetworkRequest(url);
+}
+
+// Every answer comes with HTTP 200: an unknown symbol as "Error Message",
+// limits as "Information" or "Note".
+QuoteAnswer AlphaVantageProvider::read(int httpStatus, const QByteArray &body) const
+{
+    const QJsonObject root = QJsonDocument::fromJson(body).object();
+    const QString error = root.value(QLatin1String("Error Message")).toString();
+    if (!error.isEmpty()) {
+        return QuoteAnswer::failed(error.contains(QLatin1String("apikey"), Qt::CaseInsensitive)
+                                       ? QuoteFailure::KeyRefused
+                                       : QuoteFailure::UnknownSymbol);
+    }
+    const QString information = root.value(QLatin1String("Information")).toString()
+                                + root.value(QLatin1String("Note")).toString();
+    if (!information.isEmpty()) {
+        return QuoteAnswer::failed(information.contains(QLatin1String("invalid"), Qt::CaseInsensitive)
+                                       ? QuoteFailure::KeyRefused
+                                       : QuoteFailure::LimitReached);
+    }
+    if (statusFailure(httpStatus) != QuoteFailure::None)
+        return QuoteAnswer::failed(statusFailure(httpStatus));
+    const QJsonValue series = root.value(QLatin1String("Time Series (Daily)"));
+    if (!series.isObject())
+        return QuoteAnswer::failed(QuoteFailure::BadAnswer);
+
+    QList<PriceBar> bars;
+    const QJsonObject days = series.toObject();
+    for (auto day = days.begin(); day != days.end(); ++day) {
+        const QJsonObject prices = day.value().toObject();
+        bars.append({QDate::fromString(day.key(), Qt::ISODate),
+                     priceText(prices.value(QLatin1String("1. open"))),
+                     priceText(prices.value(QLatin1String("2. high"))),
+                     priceText(prices.value(QLatin1String("3. low"))),
+                     priceText(prices.value(QLatin1String("4. close")))});
+    }
+    const QJsonObject meta = root.value(QLatin1String("Meta Data")).toObject();
+    return answerOf(bars, zoneNamed(meta.value(QLatin1String("5. Time Zone")).toString()));
+}

@@ -1,0 +1,49 @@
+#include "quotegateway.h"
+
+#include "quotereply.h"
+#include "quoteservice.h"
+
+QuoteGateway::QuoteGateway(QObject *parent)
+    : QNetworkAccessManager(parent)
+{
+}
+
+void QuoteGateway::setService(QuoteService *quoteService)
+{
+    service = quoteService;
+}
+
+QNetworkReply *QuoteGateway::createRequest(Operation op, const QNetworkRequest &request,
+                                           QIODevice *outgoingData)
+{
+    const bool quoteRequest = op == GetOperation && service
+                              && QuoteQuery::isQuoteRequest(request.url());
+    if (!quoteRequest)
+        return QNetworkAccessManager::createRequest(op, request, outgoingData);
+    if (!service->hasProvider()) {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
+        watchUnreachable(reply);
+        return reply;
+    }
+
+    const std::optional<QuoteQuery> query = QuoteQuery::fromRequest(request.url());
+    const QuoteAnswer answer = query ? service->answer(*query)
+                                     : QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
+    if (answer.failure != QuoteFailure::None)
+        service->report(answer.failure, query ? query->symbol() : QString());
+    return new QuoteReply(request, answer, this);
+}
+
+void QuoteGateway::watchUnreachable(QNetworkReply *reply)
+{
+    const QPointer<QuoteService> watcher = service;
+    auto check = [reply, watcher] {
+        if (watcher && QuoteFetcher::unreachable(reply->error()))
+            watcher->report(QuoteFailure::NoSource, QString());
+    };
+    // A synchronous request is finished already.
+    if (reply->isFinished())
+        check();
+    else
+        connect(reply, &QNetworkReply::finished, this, check);
+}

@@ -1,0 +1,140 @@
+#include "quoteprovider.h"
+
+#include "alphavantageprovider.h"
+#include "tiingoprovider.h"
+#include "twelvedataprovider.h"
+
+#include <QCoreApplication>
+#include <QJsonValue>
+#include <QRegularExpression>
+
+QString describe(QuoteFailure failure)
+{
+    switch (failure) {
+    case QuoteFailure::None: return QString();
+    case QuoteFailure::NoKey:
+        return QCoreApplication::translate("QuoteProvider", "no API key is set");
+    case QuoteFailure::KeyRefused:
+        return QCoreApplication::translate("QuoteProvider", "the API key was refused");
+    case QuoteFailure::LimitReached:
+        return QCoreApplication::translate("QuoteProvider", "the request limit is reached");
+    case QuoteFailure::UnknownSymbol:
+        return QCoreApplication::translate("QuoteProvider", "unknown symbol");
+    case QuoteFailure::NoNetwork:
+        return QCoreApplication::translate("QuoteProvider", "the quote source cannot be reached");
+    case QuoteFailure::TimedOut:
+        return QCoreApplication::translate("QuoteProvider", "no answer within 10 seconds");
+    case QuoteFailure::BadAnswer:
+        return QCoreApplication::translate("QuoteProvider", "the answer could not be read");
+    case QuoteFailure::NoSource:
+        return QCoreApplication::translate(
+            "QuoteProvider",
+            "the quote service cannot be reached; choose a quote source under Tools, Quote Source…");
+    }
+    return QString();
+}
+
+QuoteAnswer QuoteAnswer::failed(QuoteFailure failure)
+{
+    QuoteAnswer answer;
+    answer.failure = failure;
+    return answer;
+}
+
+QuoteAnswer QuoteAnswer::of(const PriceBar &bar)
+{
+    QuoteAnswer answer;
+    answer.bars = {bar};
+    return answer;
+}
+
+std::unique_ptr<QuoteProvider> QuoteProvider::create(const QString &id)
+{
+    if (id == QLatin1String("tiingo"))
+        return std::make_unique<TiingoProvider>();
+    if (id == QLatin1String("twelvedata"))
+        return std::make_unique<TwelveDataProvider>();
+    if (id == QLatin1String("alphavantage"))
+        return std::make_unique<AlphaVantageProvider>();
+    return nullptr;
+}
+
+QStringList QuoteProvider::ids()
+{
+    return {QStringLiteral("tiingo"), QStringLiteral("twelvedata"),
+            QStringLiteral("alphavantage")};
+}
+
+QUrl QuoteProvider::endpoint(const QUrl &base, const QUrl &address, const QString &path)
+{
+    QUrl url = base.isValid() && !base.host().isEmpty() ? base : address;
+    url.setPath(path, QUrl::TolerantMode);
+    return url;
+}
+
+QString QuoteProvider::encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArray(), "."));
+}
+
+QString QuoteProvider::ticker(const QString &symbol, QChar separator)
+{
+    static const QRegularExpression classShare(QStringLiteral("^([A-Za-z0-9]+)[ .\\-/]([A-Za-z])$"));
+    const QString trimmed = symbol.trimmed().toUpper();
+    const QRegularExpressionMatch match = classShare.match(trimmed);
+    if (!match.hasMatch())
+        return trimmed;
+    return match.captured(1) + separator + match.captured(2);
+}
+
+QString QuoteProvider::priceText(const QJsonValue &value)
+{
+    double number = 0;
+    bool ok = false;
+    if (value.isDouble()) {
+        number = value.toDouble();
+        ok = true;
+    } else if (value.isString()) {
+        number = value.toString().toDouble(&ok);
+    }
+    if (!ok || !qIsFinite(number))
+        return QString();
+    // Providers send 123.4500 or 123.45000 for 123.45; two places at least,
+    // as prices are written.
+    QString text = QString::number(number, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
+        text.chop(1);
+    return text;
+}
+
+QDate QuoteProvider::dateOf(const QString &text)
+{
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+QuoteAnswer QuoteProvider::answerOf(const QList<PriceBar> &bars, const QTimeZone &zone)
+{
+    for (const PriceBar &bar : bars) {
+        if (!bar.date.isValid() || bar.open.isNull() || bar.high.isNull() || bar.low.isNull()
+            || bar.close.isNull())
+            return QuoteAnswer::failed(QuoteFailure::BadAnswer);
+    }
+    if (bars.isEmpty())
+        return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
+    QuoteAnswer answer;
+    answer.bars = bars;
+    answer.zone = zone;
+    return answer;
+}
+
+QuoteFailure QuoteProvider::statusFailure(int httpStatus)
+{
+    switch (httpStatus) {
+    case 401:
+    case 403: return QuoteFailure::KeyRefused;
+    case 404: return QuoteFailure::UnknownSymbol;
+    case 429: return QuoteFailure::LimitReached;
+    default: return httpStatus >= 200 && httpStatus < 300 ? QuoteFailure::None
+                                                            : QuoteFailure::BadAnswer;
+    }
+}

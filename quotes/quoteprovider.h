@@ -1,0 +1,93 @@
+#ifndef QUOTEPROVIDER_H
+#define QUOTEPROVIDER_H
+
+#include "quotequery.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QNetworkRequest>
+#include <QString>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <memory>
+
+// Why a fetch gave no bar; the pages can only say INVALID, the program says why.
+enum class QuoteFailure {
+    None,
+    NoKey,
+    KeyRefused,
+    LimitReached,
+    UnknownSymbol,
+    NoNetwork,
+    TimedOut,
+    BadAnswer,
+    NoSource,
+};
+
+QString describe(QuoteFailure failure);
+
+// What a provider's answer says: its bars (any order), the exchange's zone
+// when it names one, or why there are none.
+struct QuoteAnswer
+{
+    QList<PriceBar> bars;
+    QTimeZone zone;
+    QuoteFailure failure = QuoteFailure::None;
+
+    static QuoteAnswer failed(QuoteFailure failure);
+    static QuoteAnswer of(const PriceBar &bar);
+};
+
+// How many requests a provider's free tier takes in a window of time.
+struct RateLimit
+{
+    int requests = 1;
+    int windowMs = 1000;
+};
+
+// A market-data service that answers with daily bars. Each knows its own
+// address, request and answer format; nothing else in the program does.
+class QuoteProvider
+{
+public:
+    virtual ~QuoteProvider() = default;
+
+    // Stored in the settings: "tiingo", "twelvedata", "alphavantage".
+    virtual QString id() const = 0;
+    virtual QString name() const = 0;
+    virtual QUrl address() const = 0;
+    // Where a person gets a free key.
+    virtual QUrl keyPage() const = 0;
+    virtual RateLimit rateLimit() const = 0;
+
+    // base replaces address() (scheme, host and port) when it is valid.
+    virtual QNetworkRequest request(const QUrl &base, const QuoteQuery &query,
+                                    const QString &key, const QDate &today) const = 0;
+    virtual QuoteAnswer read(int httpStatus, const QByteArray &body) const = 0;
+
+    // Null for "none" and for anything unknown.
+    static std::unique_ptr<QuoteProvider> create(const QString &id);
+    static QStringList ids();
+
+protected:
+    // path is percent-encoded.
+    static QUrl endpoint(const QUrl &base, const QUrl &address, const QString &path);
+    // Text the user typed, encoded so that it can neither end a path
+    // segment or parameter nor step out of its folder ("..").
+    static QString encoded(const QString &text);
+    // Class shares: "BRK A", "BRK.A" and "BRK-A" are one stock; separator
+    // is the provider's own notation.
+    static QString ticker(const QString &symbol, QChar separator);
+    // A price as plain decimal text, or a null string when it is none.
+    static QString priceText(const QJsonValue &value);
+    static QDate dateOf(const QString &text);
+    // The bars read off an answer: none at all means the provider has no
+    // prices for the symbol, an incomplete one an answer not understood.
+    static QuoteAnswer answerOf(const QList<PriceBar> &bars, const QTimeZone &zone = QTimeZone());
+    // Failures every provider signals by HTTP status alone.
+    static QuoteFailure statusFailure(int httpStatus);
+};
+
+#endif // QUOTEPROVIDER_H

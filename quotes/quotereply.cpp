@@ -1,0 +1,65 @@
+#include "quotereply.h"
+
+#include <QTimer>
+
+QuoteReply::QuoteReply(const QNetworkRequest &request, const QuoteAnswer &answer, QObject *parent)
+    : QNetworkReply(parent)
+    , body(document(answer))
+{
+    setRequest(request);
+    setUrl(request.url());
+    setOperation(QNetworkAccessManager::GetOperation);
+    setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=UTF-8"));
+    setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, QByteArrayLiteral("OK"));
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    setFinished(true);
+    // An asynchronous reader connects after we return.
+    QTimer::singleShot(0, this, [this] {
+        Q_EMIT metaDataChanged();
+        Q_EMIT readyRead();
+        Q_EMIT finished();
+    });
+}
+
+QByteArray QuoteReply::document(const QuoteAnswer &answer)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    if (answer.failure != QuoteFailure::None || answer.bars.isEmpty()) {
+        xml += QStringLiteral("<query count=\"0\"><results/><error><description>%1</description></error></query>\n")
+                   .arg(describe(answer.failure).toHtmlEscaped());
+        return xml.toUtf8();
+    }
+    const PriceBar &bar = answer.bars.first();
+    const QStringList cells = {bar.date.toString(Qt::ISODate), bar.open, bar.high, bar.low, bar.close};
+    xml += QStringLiteral("<query count=\"5\"><results>\n");
+    for (const QString &cell : cells)
+        xml += QStringLiteral("<td class=\"yfnc_tabledata1\"><p>%1</p></td>\n").arg(cell.toHtmlEscaped());
+    xml += QStringLiteral("</results></query>\n");
+    return xml.toUtf8();
+}
+
+void QuoteReply::abort()
+{
+}
+
+qint64 QuoteReply::bytesAvailable() const
+{
+    return body.size() - offset + QNetworkReply::bytesAvailable();
+}
+
+bool QuoteReply::isSequential() const
+{
+    return true;
+}
+
+qint64 QuoteReply::readData(char *data, qint64 maxSize)
+{
+    if (offset >= body.size())
+        return -1;
+    const qint64 count = qMin(maxSize, body.size() - offset);
+    memcpy(data, body.constData() + offset, size_t(count));
+    offset += count;
+    return count;
+}

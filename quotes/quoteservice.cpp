@@ -1,0 +1,209 @@
+#include "quoteservice.h"
+
+#include "apikeystore.h"
+#include "settingsidentity.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QSettings>
+#include <QTimer>
+#include <QWaitCondition>
+
+#include <algorithm>
+#include <memory>
+
+const char QuoteService::ProviderKey[] = "QuoteSource/provider";
+const char QuoteService::NoProvider[] = "none";
+
+namespace {
+
+// The GUI thread waits a little longer than the fetcher's own limit, so that
+// the fetcher's verdict, not the wait's, normally decides.
+const int WaitSlackMs = 250;
+
+// The bar that answers the query, kept in the cache for the session.
+QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer &answer,
+                   const QuoteCache &cache)
+{
+    if (answer.failure != QuoteFailure::None)
+        return answer;
+    const QTimeZone zone = answer.zone.isValid() ? answer.zone : QuoteQuery::defaultExchangeZone();
+    const std::optional<PriceBar> bar = job.query.pick(answer.bars, now, zone);
+    if (!bar)
+        return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
+    QuoteCache(cache).store(job.provider, job.query, now, *bar);
+    return QuoteAnswer::of(*bar);
+}
+
+// No stock's symbol lacks a letter or digit; asking for "" or ".." would
+// only spend a request, or name another address.
+bool isTicker(const QString &symbol)
+{
+    return std::any_of(symbol.begin(), symbol.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+struct Outcome
+{
+    QMutex mutex;
+    QWaitCondition ready;
+    bool done = false;
+    QuoteAnswer answer;
+};
+
+}
+
+QuoteService::QuoteService(QObject *parent)
+    : QObject(parent)
+    , fetcher(new QuoteFetcher)
+    , clock([] { return QDateTime::currentDateTimeUtc(); })
+    , provider(QLatin1String(NoProvider))
+{
+    worker.setObjectName(QStringLiteral("quotes"));
+    fetcher->moveToThread(&worker);
+    connect(&worker, &QThread::finished, fetcher, &QObject::deleteLater);
+    worker.start();
+}
+
+QuoteService::~QuoteService()
+{
+    worker.quit();
+    worker.wait();
+}
+
+void QuoteService::load()
+{
+    QSettings settings(QLatin1String(SettingsIdentity::Organization),
+                       QLatin1String(SettingsIdentity::Application));
+    provider = settings.value(QLatin1String(ProviderKey), QLatin1String(NoProvider)).toString();
+    key = hasProvider() ? ApiKeyStore().read() : QString();
+}
+
+void QuoteService::use(const QString &providerId, const QString &apiKey)
+{
+    provider = providerId;
+    key = apiKey;
+}
+
+bool QuoteService::hasProvider() const
+{
+    return QuoteProvider::create(provider) != nullptr;
+}
+
+QUrl QuoteService::addressOverride()
+{
+    return QUrl(qEnvironmentVariable("TALLOWICK_QUOTES_URL"));
+}
+
+void QuoteService::setClock(const Clock &newClock)
+{
+    clock = newClock;
+}
+
+QuoteJob QuoteService::makeJob(const QString &providerId, const QString &apiKey,
+                               const QuoteQuery &query, const QDateTime &now) const
+{
+    const auto chosen = QuoteProvider::create(providerId);
+    return QuoteJob{providerId, apiKey, addressOverride(), query,
+                    now.toTimeZone(QuoteQuery::defaultExchangeZone()).date(), chosen->rateLimit()};
+}
+
+void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done &done,
+                          bool cached)
+{
+    QuoteFetcher *target = fetcher;
+    const QuoteCache store = cache;
+    QMetaObject::invokeMethod(fetcher, [target, job, now, store, done, cached] {
+        // An answer for the same symbol may have come in since the caller
+        // looked: the fetcher forgets a request once it is answered.
+        const std::optional<PriceBar> bar = cached ? store.find(job.provider, job.query, now)
+                                                   : std::nullopt;
+        if (bar) {
+            done(QuoteAnswer::of(*bar));
+            return;
+        }
+        target->fetch(job, [job, now, store, done](const QuoteAnswer &answer) {
+            done(settle(job, now, answer, store));
+        });
+    }, Qt::QueuedConnection);
+}
+
+QuoteAnswer QuoteService::answer(const QuoteQuery &query)
+{
+    if (!hasProvider())
+        return QuoteAnswer::failed(QuoteFailure::NoSource);
+    if (key.isEmpty())
+        return QuoteAnswer::failed(QuoteFailure::NoKey);
+    if (!isTicker(query.symbol()))
+        return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
+    const QDateTime now = clock();
+    if (const std::optional<PriceBar> bar = cache.find(provider, query, now))
+        return QuoteAnswer::of(*bar);
+
+    // Shared with the fetcher's thread, which may answer after we gave up.
+    const auto outcome = std::make_shared<Outcome>();
+    QuoteJob job = makeJob(provider, key, query, now);
+    job.urgent = true;
+    submit(job, now, [outcome](const QuoteAnswer &answer) {
+        QMutexLocker lock(&outcome->mutex);
+        outcome->answer = answer;
+        outcome->done = true;
+        outcome->ready.wakeAll();
+    });
+    QMutexLocker lock(&outcome->mutex);
+    QDeadlineTimer deadline(QuoteFetcher::TimeLimitMs + WaitSlackMs);
+    while (!outcome->done && outcome->ready.wait(&outcome->mutex, deadline)) {
+    }
+    return outcome->done ? outcome->answer : QuoteAnswer::failed(QuoteFailure::TimedOut);
+}
+
+void QuoteService::warmUp(const QStringList &symbols)
+{
+    if (!hasProvider() || key.isEmpty())
+        return;
+    const QDateTime now = clock();
+    for (const QString &symbol : symbols) {
+        const QuoteQuery query(symbol);
+        if (!isTicker(symbol) || cache.find(provider, query, now))
+            continue;
+        submit(makeJob(provider, key, query, now), now, [](const QuoteAnswer &) {});
+    }
+}
+
+void QuoteService::test(const QString &providerId, const QString &apiKey, const QString &symbol,
+                        const Done &done)
+{
+    const QDateTime now = clock();
+    submit(makeJob(providerId, apiKey, QuoteQuery(symbol), now), now,
+           [this, done](const QuoteAnswer &answer) {
+               QMetaObject::invokeMethod(this, [done, answer] { done(answer); },
+                                         Qt::QueuedConnection);
+           },
+           false);
+}
+
+void QuoteService::report(QuoteFailure failure, const QString &symbol)
+{
+    if (unreported.isEmpty())
+        QTimer::singleShot(0, this, &QuoteService::flushReports);
+    QStringList &symbols = unreported[failure];
+    if (!symbol.isEmpty() && !symbols.contains(symbol))
+        symbols.append(symbol);
+}
+
+void QuoteService::flushReports()
+{
+    const auto chosen = QuoteProvider::create(provider);
+    QStringList lines;
+    for (auto failure = unreported.cbegin(); failure != unreported.cend(); ++failure) {
+        QString line = chosen && failure.key() != QuoteFailure::NoSource
+                           ? chosen->name() + QLatin1String(": ") + describe(failure.key())
+                           : describe(failure.key());
+        if (!failure.value().isEmpty())
+            line += QLatin1String(" (") + failure.value().join(QLatin1String(", ")) + QLatin1Char(')');
+        lines.append(line);
+    }
+    unreported.clear();
+    for (const QString &line : qAsConst(lines))
+        qWarning().noquote() << "Prices not fetched:" << line;
+    Q_EMIT fetchFailed(lines.join(QLatin1Char('\n')));
+}

@@ -1,0 +1,107 @@
+#include "quotesourcedialog.h"
+#include "ui_quotesourcedialog.h"
+
+#include "apikeystore.h"
+#include "linkrouting.h"
+#include "quoteservice.h"
+#include "settingsidentity.h"
+
+#include <QPointer>
+#include <QSettings>
+
+QuoteSourceDialog::QuoteSourceDialog(QuoteService *service, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::QuoteSourceDialog)
+    , service(service)
+{
+    ui->setupUi(this);
+    ui->providerBox->addItem(tr("None"), QLatin1String(QuoteService::NoProvider));
+    const QStringList ids = QuoteProvider::ids();
+    for (const QString &id : ids)
+        ui->providerBox->addItem(QuoteProvider::create(id)->name(), id);
+
+    connect(ui->providerBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &QuoteSourceDialog::providerChosen);
+    connect(ui->showKeyBox, &QCheckBox::toggled, this, [this](bool shown) {
+        ui->keyEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    connect(ui->keyLinkLabel, &QLabel::linkActivated, this,
+            [](const QString &link) { LinkRouting::openOutside(QUrl(link)); });
+    connect(ui->testButton, &QPushButton::clicked, this, &QuoteSourceDialog::runTest);
+}
+
+QuoteSourceDialog::~QuoteSourceDialog()
+{
+    delete ui;
+}
+
+// Starts from what is stored each time, so Cancel leaves no trace.
+void QuoteSourceDialog::showEvent(QShowEvent *event)
+{
+    ui->providerBox->setCurrentIndex(qMax(0, ui->providerBox->findData(service->providerId())));
+    const ApiKeyStore store;
+    ui->keyEdit->setText(store.read());
+    ui->showKeyBox->setChecked(false);
+    ui->testResultLabel->clear();
+    ui->storageLabel->setText(store.keyringRuns()
+                                  ? QString()
+                                  : tr("No keyring is running: the key is kept in the settings "
+                                       "file, readable by you alone."));
+    providerChosen();
+    QDialog::showEvent(event);
+}
+
+QString QuoteSourceDialog::chosenProvider() const
+{
+    return ui->providerBox->currentData().toString();
+}
+
+void QuoteSourceDialog::providerChosen()
+{
+    const auto provider = QuoteProvider::create(chosenProvider());
+    ui->keyEdit->setEnabled(provider != nullptr);
+    ui->testButton->setEnabled(provider != nullptr);
+    ui->keyLinkLabel->setText(provider ? tr("<a href=\"%1\">Get a free key from %2</a>")
+                                             .arg(provider->keyPage().toString(QUrl::FullyEncoded),
+                                                  provider->name())
+                                       : QString());
+}
+
+void QuoteSourceDialog::runTest()
+{
+    const auto provider = QuoteProvider::create(chosenProvider());
+    const QString symbol = ui->symbolEdit->text().trimmed();
+    ui->testResultLabel->setText(tr("Asking %1 for %2…").arg(provider->name(), symbol));
+    ui->testButton->setEnabled(false);
+    const QPointer<QuoteSourceDialog> dialog(this);
+    const QString name = provider->name();
+    service->test(chosenProvider(), ui->keyEdit->text().trimmed(), symbol,
+                  [dialog, name, symbol](const QuoteAnswer &answer) {
+                      if (!dialog)
+                          return;
+                      dialog->ui->testButton->setEnabled(true);
+                      if (answer.failure != QuoteFailure::None) {
+                          dialog->ui->testResultLabel->setText(
+                              tr("%1: %2").arg(name, describe(answer.failure)));
+                          return;
+                      }
+                      const PriceBar &bar = answer.bars.first();
+                      dialog->ui->testResultLabel->setText(
+                          tr("%1 on %2: high %3, low %4, close %5")
+                              .arg(symbol, bar.date.toString(Qt::ISODate), bar.high, bar.low,
+                                   bar.close));
+                  });
+}
+
+void QuoteSourceDialog::accept()
+{
+    const QString provider = chosenProvider();
+    const QString key = ui->keyEdit->text().trimmed();
+    QSettings settings(QLatin1String(SettingsIdentity::Organization),
+                       QLatin1String(SettingsIdentity::Application));
+    settings.setValue(QLatin1String(QuoteService::ProviderKey), provider);
+    settings.sync();
+    ApiKeyStore().write(key);
+    service->use(provider, key);
+    QDialog::accept();
+}

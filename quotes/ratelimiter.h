@@ -1,0 +1,25 @@
+#ifndef RATELIMITER_H
+#define RATELIMITER_H
+
+#include "quoteprovider.h"
+
+#include <QList>
+
+// Keeps requests to a provider within its published rate: never more than
+// the limit's count inside any window of its length.
+class RateLimiter
+{
+public:
+    explicit RateLimiter(const RateLimit &limit = RateLimit());
+
+    // Milliseconds until a request may go when ahead others go before it;
+    // 0 when it may go at nowMs.
+    qint64 delay(qint64 nowMs, int ahead = 0) const;
+    void record(qint64 nowMs);
+
+private:
+    RateLimit limit;
+    QList<qint64> sent;
+};
+
+#endif // RATELIMITER_H

@@ -1,0 +1,61 @@
+#include "twelvedataprovider.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+QString TwelveDataProvider::id() const { return QStringLiteral("twelvedata"); }
+QString TwelveDataProvider::name() const { return QStringLiteral("Twelve Data"); }
+QUrl TwelveDataProvider::address() const
+{
+    return QUrl(QStringLiteral("https://api.twelvedata.com"));
+}
+QUrl TwelveDataProvider::keyPage() const
+{
+    return QUrl(QStringLiteral("https://twelvedata.com/register"));
+}
+
+// Free tier: 8 requests a minute.
+RateLimit TwelveDataProvider::rateLimit() const { return {8, 60 * 1000}; }
+
+QNetworkRequest TwelveDataProvider::request(const QUrl &base, const QuoteQuery &query,
+                                            const QString &key, const QDate &) const
+{
+    QUrl url = endpoint(base, address(), QStringLiteral("/time_series"));
+    QUrlQuery parameters;
+    parameters.addQueryItem(QStringLiteral("symbol"),
+                            encoded(ticker(query.symbol(), '.')));
+    parameters.addQueryItem(QStringLiteral("interval"), QStringLiteral("1day"));
+    parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("3"));
+    parameters.addQueryItem(QStringLiteral("apikey"), encoded(key));
+    url.setQuery(parameters);
+    return QNetworkRequest(url);
+}
+
+// Errors come as {"code", "message", "status": "error"}, mostly with HTTP 200.
+QuoteAnswer TwelveDataProvider::read(int httpStatus, const QByteArray &body) const
+{
+    const QJsonObject root = QJsonDocument::fromJson(body).object();
+    if (root.value(QLatin1String("status")).toString() == QLatin1String("error")) {
+        const int code = root.value(QLatin1String("code")).toInt();
+        const QuoteFailure failure = code == 400 ? QuoteFailure::UnknownSymbol : statusFailure(code);
+        return QuoteAnswer::failed(failure == QuoteFailure::None ? QuoteFailure::BadAnswer : failure);
+    }
+    if (statusFailure(httpStatus) != QuoteFailure::None)
+        return QuoteAnswer::failed(statusFailure(httpStatus));
+    if (!root.value(QLatin1String("values")).isArray())
+        return QuoteAnswer::failed(QuoteFailure::BadAnswer);
+
+    QList<PriceBar> bars;
+    const QJsonArray rows = root.value(QLatin1String("values")).toArray();
+    for (const QJsonValue &row : rows) {
+        const QJsonObject day = row.toObject();
+        bars.append({dateOf(day.value(QLatin1String("datetime")).toString()),
+                     priceText(day.value(QLatin1String("open"))),
+                     priceText(day.value(QLatin1String("high"))),
+                     priceText(day.value(QLatin1String("low"))),
+                     priceText(day.value(QLatin1String("close")))});
+    }
+    const QJsonObject meta = root.value(QLatin1String("meta")).toObject();
+    return answerOf(bars, QTimeZone(meta.value(QLatin1String("exchange_timezone")).toString().toUtf8()));
+}

@@ -1,0 +1,19 @@
+#ifndef TWELVEDATAPROVIDER_H
+#define TWELVEDATAPROVIDER_H
+
+#include "quoteprovider.h"
+
+class TwelveDataProvider : public QuoteProvider
+{
+public:
+    QString id() const override;
+    QString name() const override;
+    QUrl address() const override;
+    QUrl keyPage() const override;
+    RateLimit rateLimit() const override;
+    QNetworkRequest request(const QUrl &base, const QuoteQuery &query, const QString &key,
+                            const QDate &today) const override;
+    QuoteAnswer read(int httpStatus, const QByteArray &body) const override;
+};
+
+#endif // TWELVEDATAPROVIDER_H

@@ -1,0 +1,95 @@
+#!/bin/bash
+# The pivot methods page as a person uses it: "Menu", "Pivot Methods",
+# yesterday's prices typed in, a method picked from the list; the column of
+# levels looks exactly as the engine draws that method for these prices. The
+# choice is still there after the program has been closed and started again.
+# Leaves the picture as the README's screenshot (methods.png among the
+# artifacts).
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+trap stop_all EXIT
+art=${E2E_ARTIFACTS:-/tmp}/methods
+mkdir -p "$art"
+storage="$XDG_DATA_HOME/Tallowick/Tallowick Calculator/LocalStorage"
+
+start_xvfb
+start_wm
+show() {
+    echo "run=iframeMain|var f = document.forms.methodsData; f.O.value = '24.50';" \
+         "f.H.value = '25.40'; f.L.value = '24.10'; f.C.value = '25.00';" \
+         "document.getElementById('method').value = '$1'; showLevels();"
+}
+{
+    read -r mx my; read -r px py
+    read -r ox oy; read -r hx hy; read -r lx ly; read -r cx cy; read -r sx sy; read -r nx ny
+    read -r vx vy _ _; read -r _
+} <<<"$(probe "Tallowick Calculator" 'iframeMain|a[href="menu.html"]' \
+        "run=iframeMain|location.href = 'menu.html'" 'iframeMain|#methodsLink' \
+        "run=iframeMain|location.href = 'methods.html'" \
+        'iframeMain|#O' 'iframeMain|#H' 'iframeMain|#L' 'iframeMain|#C' 'iframeMain|#method' \
+        'iframeMain|#methodName' \
+        "$(show tallowick)" shot="$art/tallowick-reference.png" \
+        "$(show camarilla)" shot="$art/camarilla-reference.png")"
+
+# The method's name and its column, Camarilla's nine levels being the longest.
+column() { crop "$1" "$2" $((nx - 140 - ${3:-0})) $((ny - 12 - ${4:-0})) 280 230; }
+for method in tallowick camarilla; do
+    column "$art/$method-reference.png" "$art/$method-column-reference.png" "$vx" "$vy"
+done
+shows() {
+    shoot_window "$win" "$art/window.png"
+    column "$art/window.png" "$art/column.png"
+    [ "$(pixels_differing "$art/column.png" "$art/$1-column-reference.png")" = 0 ]
+}
+
+# A click that opens another page in the frame: waits until the window's
+# picture has changed and come to rest.
+click_to_page() {
+    shoot_window "$win" "$art/before.png"
+    click_in_window "$win" "$1" "$2"
+    changed() {
+        shoot_window "$win" "$art/after.png"
+        [ "$(pixels_differing "$art/before.png" "$art/after.png")" -gt 1000 ]
+    }
+    wait_for 10 changed || fail "the click at $1,$2 opened no other page"
+    settled() {
+        cp "$art/after.png" "$art/previous.png"
+        shoot_window "$win" "$art/after.png"
+        [ "$(pixels_differing "$art/previous.png" "$art/after.png")" = 0 ]
+    }
+    wait_for 10 settled || fail "the page after the click at $1,$2 never came to rest"
+}
+
+open_methods_page() {
+    start_main "$TALLOWICK_BIN"
+    xdotool windowactivate --sync "$win"
+    click_to_page "$mx" "$my"
+    click_to_page "$px" "$py"
+    for entry in "$ox $oy 24.50" "$hx $hy 25.40" "$lx $ly 24.10" "$cx $cy 25.00"; do
+        read -r x y text <<<"$entry"
+        click_in_window "$win" "$x" "$y"
+        xdotool type --delay 20 "$text"
+    done
+}
+
+open_methods_page
+wait_for 10 shows tallowick || fail "a first start does not show the calculator's own levels"
+[ "$(pixels_differing "$art/tallowick-column-reference.png" "$art/camarilla-column-reference.png")" -gt 1000 ] \
+    || fail "the Tallowick and Camarilla columns look alike"
+
+# Camarilla is the fifth entry of the list.
+click_in_window "$win" "$sx" "$sy"
+wait_for 5 popup_open || fail "the method list did not open"
+sleep 0.3 # the list takes keys once it has grabbed the keyboard
+xdotool key Down Down Down Down Return
+wait_for 5 popup_closed || fail "the method list stayed open"
+wait_for 10 shows camarilla || fail "choosing Camarilla does not show its levels"
+
+menu_pick "$win" alt+f e
+expect_clean_exit "after choosing a method"
+ls "$storage"/*.localstorage >/dev/null 2>&1 || fail "nothing was stored in $storage"
+
+open_methods_page
+wait_for 10 shows camarilla || fail "after the restart the page does not show Camarilla"
+shoot_window "$win" "$art/methods.png"
+echo PASS

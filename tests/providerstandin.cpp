@@ -1,0 +1,294 @@
+#include "providerstandin.h"
+
+#include "httpstub.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+const char ProviderStandIn::GoodKey[] = "good-key";
+
+namespace {
+
+struct Bar
+{
+    const char *date;
+    double open, high, low, close;
+};
+
+// Oldest first. Decimals are given the way each provider writes them.
+const Bar Bars[] = {
+    {"2026-03-10", 166.0, 168.4, 165.25, 167.95},
+    {"2026-03-11", 168.0, 170.25, 167.5, 169.9},
+    {"2026-03-12", 171.0, 172.75, 170.5, 172.1},
+};
+
+enum class Provider { Tiingo, TwelveData, AlphaVantage, None };
+
+enum class Case { Bars, Unknown, Refused, Limit, Malformed, Error500, Stall };
+
+QByteArray json(const QByteArray &body)
+{
+    return HttpStub::response(200, "application/json", body);
+}
+
+QByteArray fixed(double value, int decimals)
+{
+    return QByteArray::number(value, 'f', decimals);
+}
+
+QByteArray tiingo(Case what, const QString &ticker)
+{
+    switch (what) {
+    case Case::Refused:
+        return HttpStub::response(401, "application/json", R"({"detail":"Invalid token."})");
+    case Case::Unknown:
+        return HttpStub::response(404, "application/json",
+                                  R"({"detail":"Error: Ticker ')" + ticker.toUtf8() + R"(' not found"})");
+    case Case::Limit:
+        return HttpStub::response(429, "application/json",
+                                  R"({"detail":"Error: You have run over your hourly request allocation."})");
+    default: break;
+    }
+    QByteArrayList rows;
+    for (const Bar &bar : Bars) {
+        rows << QByteArray(R"({"date":")") + bar.date + R"(T00:00:00.000Z","close":)"
+                    + QByteArray::number(bar.close) + R"(,"high":)" + QByteArray::number(bar.high)
+                    + R"(,"low":)" + QByteArray::number(bar.low) + R"(,"open":)"
+                    + QByteArray::number(bar.open)
+                    + R"(,"volume":3512000,"adjClose":1.0,"adjHigh":1.0,"adjLow":1.0,"adjOpen":1.0,)"
+                      R"("adjVolume":3512000,"divCash":0.0,"splitFactor":1.0})";
+    }
+    return json('[' + rows.join(',') + ']');
+}
+
+QByteArray twelveData(Case what, const QString &symbol)
+{
+    switch (what) {
+    case Case::Refused:
+        return json(R"({"code":401,"message":"**apikey** parameter is incorrect or not specified.","status":"error"})");
+    case Case::Unknown:
+        return json(R"({"code":404,"message":"**symbol** or **figi** parameter is missing or invalid.","status":"error"})");
+    case Case::Limit:
+        return json(R"({"code":429,"message":"You have run out of API credits for the current minute.","status":"error"})");
+    default: break;
+    }
+    QByteArrayList rows;
+    for (int i = int(std::size(Bars)) - 1; i >= 0; --i) {
+        const Bar &bar = Bars[i];
+        rows << QByteArray(R"({"datetime":")") + bar.date + R"(","open":")" + fixed(bar.open, 5)
+                    + R"(","high":")" + fixed(bar.high, 5) + R"(","low":")" + fixed(bar.low, 5)
+                    + R"(","close":")" + fixed(bar.close, 5) + R"(","volume":"3512000"})";
+    }
+    return json(R"({"meta":{"symbol":")" + symbol.toUtf8()
+                + R"(","interval":"1day","currency":"USD","exchange_timezone":"America/New_York",)"
+                  R"("exchange":"NYSE","mic_code":"XNYS","type":"Common Stock"},"values":[)"
+                + rows.join(',') + R"(],"status":"ok"})");
+}
+
+QByteArray alphaVantage(Case what, const QString &symbol)
+{
+    switch (what) {
+    case Case::Refused:
+        return json(R"({"Error Message":"the parameter apikey is invalid or missing. Please claim your free API key on (https://www.alphavantage.co/support/#api-key)."})");
+    case Case::Unknown:
+        return json(R"({"Error Message":"Invalid API call. Please retry or visit the documentation (https://www.alphavantage.co/documentation/) for TIME_SERIES_DAILY."})");
+    case Case::Limit:
+        return json(R"({"Information":"Thank you for using Alpha Vantage! Our standard API rate limit is 25 requests per day."})");
+    default: break;
+    }
+    QByteArrayList days;
+    for (const Bar &bar : Bars) {
+        days << QByteArray("\"") + bar.date + R"(":{"1. open":")" + fixed(bar.open, 4)
+                    + R"(","2. high":")" + fixed(bar.high, 4) + R"(","3. low":")" + fixed(bar.low, 4)
+                    + R"(","4. close":")" + fixed(bar.close, 4) + R"(","5. volume":"3512000"})";
+    }
+    return json(R"({"Meta Data":{"1. Information":"Daily Prices (open, high, low, close) and Volumes",)"
+                R"("2. Symbol":")" + symbol.toUtf8()
+                + R"(","3. Last Refreshed":"2026-03-12","4. Output Size":"Compact","5. Time Zone":"US/Eastern"},)"
+                  R"x("Time Series (Daily)":{)x" + days.join(',') + "}}");
+}
+
+// Plain tickers, and class shares only in the provider's own notation.
+bool knownTicker(Provider provider, const QString &ticker)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z]{1,5}$"));
+    const QString classShare = provider == Provider::TwelveData ? QStringLiteral("BRK.A")
+                                                                : QStringLiteral("BRK-A");
+    return plain.match(ticker).hasMatch() || ticker == classShare;
+}
+
+Case caseFor(Provider provider, const QString &ticker, const QString &key, bool overLimit)
+{
+    if (key != QLatin1String(ProviderStandIn::GoodKey))
+        return Case::Refused;
+    if (overLimit || ticker == QLatin1String("LIMIT"))
+        return Case::Limit;
+    if (ticker == QLatin1String("MALFORMED"))
+        return Case::Malformed;
+    if (ticker == QLatin1String("ERR500"))
+        return Case::Error500;
+    if (ticker == QLatin1String("STALL"))
+        return Case::Stall;
+    if (ticker == QLatin1String("NOSUCH") || !knownTicker(provider, ticker))
+        return Case::Unknown;
+    return Case::Bars;
+}
+
+}
+
+ProviderStandIn::ProviderStandIn(QObject *parent)
+    : QThread(parent)
+{
+    clock.start();
+}
+
+ProviderStandIn::~ProviderStandIn()
+{
+    quit();
+    wait();
+}
+
+bool ProviderStandIn::listen(quint16 port)
+{
+    requestedPort = port;
+    start();
+    listening.acquire();
+    return boundPort != 0;
+}
+
+quint16 ProviderStandIn::port() const
+{
+    return boundPort;
+}
+
+QString ProviderStandIn::address() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(boundPort);
+}
+
+void ProviderStandIn::setDelay(int ms)
+{
+    delayMs = ms;
+}
+
+void ProviderStandIn::setRateLimit(int requests, int windowMs)
+{
+    limitRequests = requests;
+    limitWindowMs = windowMs;
+}
+
+QStringList ProviderStandIn::requests() const
+{
+    QMutexLocker lock(&mutex);
+    return targets;
+}
+
+QList<qint64> ProviderStandIn::arrivals() const
+{
+    QMutexLocker lock(&mutex);
+    return times;
+}
+
+void ProviderStandIn::clear()
+{
+    QMutexLocker lock(&mutex);
+    targets.clear();
+    times.clear();
+}
+
+void ProviderStandIn::run()
+{
+    QTcpServer server;
+    const bool bound = server.listen(QHostAddress::LocalHost, requestedPort);
+    boundPort = bound ? server.serverPort() : 0;
+    listening.release();
+    if (!bound)
+        return;
+    connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            serve(socket);
+    });
+    exec();
+}
+
+// Requests are counted as they arrive; one over the limit gets the limit answer.
+bool ProviderStandIn::overLimit(qint64 now)
+{
+    QMutexLocker lock(&mutex);
+    times << now;
+    if (limitRequests <= 0)
+        return false;
+    int inWindow = 0;
+    for (qint64 time : qAsConst(times)) {
+        if (time > now - limitWindowMs)
+            ++inWindow;
+    }
+    return inWindow > limitRequests;
+}
+
+void ProviderStandIn::serve(QTcpSocket *socket)
+{
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        const QByteArray line = HttpStub::takeRequestLine(socket);
+        if (line.isNull())
+            return;
+        const QByteArray target = HttpStub::target(line);
+        const bool limited = overLimit(clock.elapsed());
+        {
+            QMutexLocker lock(&mutex);
+            targets << QString::fromLatin1(target);
+        }
+        const QByteArray response = answer(target, limited);
+        if (response.isEmpty())
+            return;
+        QTimer::singleShot(delayMs.load(), socket, [socket, response] {
+            socket->write(response);
+            socket->disconnectFromHost();
+        });
+    });
+}
+
+QByteArray ProviderStandIn::answer(const QByteArray &target, bool limited) const
+{
+    const QUrl url(QLatin1String("http://stand.in") + QString::fromLatin1(target));
+    const QUrlQuery query(url);
+    static const QRegularExpression tiingoPath(QStringLiteral("^/tiingo/daily/([^/]+)/prices$"));
+    const QRegularExpressionMatch tiingoMatch = tiingoPath.match(url.path());
+
+    Provider provider = Provider::None;
+    QString ticker;
+    QString key;
+    if (tiingoMatch.hasMatch()) {
+        provider = Provider::Tiingo;
+        ticker = tiingoMatch.captured(1);
+        key = query.queryItemValue(QStringLiteral("token"));
+    } else if (url.path() == QLatin1String("/time_series")
+               || (url.path() == QLatin1String("/query")
+                   && query.queryItemValue(QStringLiteral("function")) == QLatin1String("TIME_SERIES_DAILY"))) {
+        provider = url.path() == QLatin1String("/query") ? Provider::AlphaVantage : Provider::TwelveData;
+        ticker = query.queryItemValue(QStringLiteral("symbol"), QUrl::FullyDecoded);
+        key = query.queryItemValue(QStringLiteral("apikey"));
+    }
+    if (provider == Provider::None)
+        return HttpStub::response(404, "text/plain", "no such endpoint\n");
+
+    const Case what = caseFor(provider, ticker, key, limited);
+    switch (what) {
+    case Case::Stall: return QByteArray();
+    case Case::Malformed: return json(R"([{"date":"2026-03-11T00:00:00.000Z","open":16)");
+    case Case::Error500:
+        return HttpStub::response(500, "text/html", "<html><body>Internal error</body></html>");
+    default: break;
+    }
+    switch (provider) {
+    case Provider::Tiingo: return tiingo(what, ticker);
+    case Provider::TwelveData: return twelveData(what, ticker);
+    default: return alphaVantage(what, ticker);
+    }
+}

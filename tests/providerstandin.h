@@ -1,0 +1,77 @@
+#ifndef PROVIDERSTANDIN_H
+#define PROVIDERSTANDIN_H
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+
+class QTcpSocket;
+
+// Stands in for the market-data providers on 127.0.0.1, in the wire formats
+// they document: Tiingo (/tiingo/daily/T/prices), Twelve Data (/time_series)
+// and Alpha Vantage (/query). It serves on a thread of its own because the
+// program's pages wait for their answers on the GUI thread.
+//
+// Every stock has the same three daily bars, 2026-03-10 to 2026-03-12 (see
+// providerstandin.cpp); a class share is known only in the provider's own
+// notation (BRK-A, or BRK.A at Twelve Data). Any key but GoodKey is refused.
+// Some symbols answer in the provider's way of saying so:
+//   NOSUCH     unknown symbol
+//   LIMIT      request limit reached
+//   MALFORMED  JSON cut off in the middle
+//   ERR500     HTTP 500 with an HTML page
+//   STALL      taken and never answered
+class ProviderStandIn : public QThread
+{
+    Q_OBJECT
+
+public:
+    static const char GoodKey[];
+
+    explicit ProviderStandIn(QObject *parent = nullptr);
+    ~ProviderStandIn() override;
+
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    // What TALLOWICK_QUOTES_URL points at.
+    QString address() const;
+
+    // Every answer waits this long first.
+    void setDelay(int ms);
+    // Beyond requests in any window of windowMs, the provider's limit answer.
+    void setRateLimit(int requests, int windowMs);
+
+    // Request targets as received ("/time_series?symbol=IBM&..."), and when
+    // they arrived, in ms since the stand-in started.
+    QStringList requests() const;
+    QList<qint64> arrivals() const;
+    void clear();
+
+protected:
+    void run() override;
+
+private:
+    void serve(QTcpSocket *socket);
+    QByteArray answer(const QByteArray &target, bool overLimit) const;
+    bool overLimit(qint64 now);
+
+    quint16 requestedPort = 0;
+    quint16 boundPort = 0;
+    QSemaphore listening;
+    std::atomic<int> delayMs{0};
+    std::atomic<int> limitRequests{0};
+    std::atomic<int> limitWindowMs{0};
+    QElapsedTimer clock;
+
+    mutable QMutex mutex;
+    QStringList targets;
+    QList<qint64> times;
+};
+
+#endif // PROVIDERSTANDIN_H

@@ -1,0 +1,118 @@
+#include "apikeystore.h"
+#include "testsupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+bool fileHolds(const QString &fileName, const QByteArray &text)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+}
+
+bool privateToUser(const QString &fileName)
+{
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions mode = QFileInfo(fileName).permissions();
+    return (mode & others) == 0 && (mode & QFile::ReadOwner) && (mode & QFile::WriteOwner);
+}
+
+}
+
+// Where the API key goes: into a real Secret Service (gnome-keyring in a
+// D-Bus session of the test's own) and never the settings file; without one,
+// into the settings file, which only the user may then read.
+class TestApiKeyStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutKeyring();
+    void withKeyring();
+    void cleanupTestCase();
+
+private:
+    bool startKeyring();
+
+    QProcess bus;
+    QProcess keyring;
+};
+
+void TestApiKeyStore::withoutKeyring()
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const ApiKeyStore store;
+    QCOMPARE(store.write(QStringLiteral("first-secret")), ApiKeyStore::SettingsFile);
+    const QString file = TestSupport::storeFileName();
+    QVERIFY(fileHolds(file, "first-secret"));
+    QVERIFY(privateToUser(file));
+    QCOMPARE(store.read(), QStringLiteral("first-secret"));
+
+    // The table's cookie jar rewrites the same file all the time.
+    TestSupport::writeStoredJar(QVariantList{QByteArray("rowCount=10")});
+    QVERIFY(privateToUser(file));
+}
+
+void TestApiKeyStore::withKeyring()
+{
+    QVERIFY(startKeyring());
+    const ApiKeyStore store;
+    QVERIFY(store.keyringRuns());
+    QCOMPARE(store.write(QStringLiteral("second-secret")), ApiKeyStore::Keyring);
+    QCOMPARE(store.read(), QStringLiteral("second-secret"));
+    const QString file = TestSupport::storeFileName();
+    QVERIFY(!fileHolds(file, "second-secret"));
+    // The key once kept there for want of a keyring is gone too.
+    QVERIFY(!fileHolds(file, "first-secret"));
+}
+
+// A private session bus, and gnome-keyring on it with an unlocked login keyring.
+bool TestApiKeyStore::startKeyring()
+{
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!bus.waitForReadyRead(10000))
+        return false;
+    const QByteArray address = bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+    keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                   QStringLiteral("--components=secrets")});
+    if (!keyring.waitForStarted(10000))
+        return false;
+    // --unlock reads the login keyring's password from standard input.
+    keyring.write("keyring-password");
+    keyring.closeWriteChannel();
+
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(address),
+                                                               QStringLiteral("probe"));
+    const auto registered = [&connection] {
+        return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!registered() && waited.elapsed() < 20000)
+        QTest::qWait(100);
+    return registered();
+}
+
+void TestApiKeyStore::cleanupTestCase()
+{
+    for (QProcess *process : {&keyring, &bus}) {
+        process->terminate();
+        process->waitForFinished(5000);
+    }
+}
+
+QTEST_MAIN(TestApiKeyStore)
+#include "tst_apikeystore.moc"

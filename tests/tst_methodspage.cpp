@@ -1,0 +1,411 @@
+#include "fakequoteservice.h"
+#include "helpsystem.h"
+#include "tallowickcalculator.h"
+#include "testsupport.h"
+#include "webconfig.h"
+
+#include <QAbstractItemView>
+#include <QNetworkProxy>
+#include <QTest>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebView>
+
+using TestSupport::eval;
+
+namespace {
+
+const char Folder[] = "qrc:/full_version/html/full_version/";
+const char Invalid[] = "INVALID|INVALID|INVALID|INVALID";
+
+QString pageUrl(const char *file)
+{
+    return QLatin1String(Folder) + QLatin1String(file);
+}
+
+// "R1=130.8 P=129.05" as a map of level to number.
+QVariantMap levelMap(const QString &text)
+{
+    QVariantMap levels;
+    const auto pairs = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &pair : pairs)
+        levels.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1).toDouble());
+    return levels;
+}
+
+}
+
+// The pivot methods page inside the real main window, reached and used with
+// real clicks and keys; prices come from the loopback quote stand-in.
+class TestMethodsPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void pivotLevels_data();
+    void pivotLevels();
+    void shownLevels_data();
+    void shownLevels();
+    void demarkAsksForOpen();
+    void returnLinks_data();
+    void returnLinks();
+    void headingOpensHelp();
+    void getPrices_data();
+    void getPrices();
+    void sameRequestAsCalculator();
+
+private:
+    QWebFrame *frame() const;
+    QString frameAddress() const;
+    void clickAndWaitFor(const QString &selector, const char *file);
+    void chooseMethod(const QString &optionText);
+    void enter(const char *id, const QString &text);
+    QString prices() const;
+    QStringList shownColumn() const;
+    bool noticeShown() const;
+
+    FakeQuoteService service;
+    TallowickCalculator *window = nullptr;
+    QWebView *view = nullptr;
+};
+
+void TestMethodsPage::initTestCase()
+{
+    WebConfig::apply();
+    QVERIFY(service.listen());
+    // Before the first load: the calculator's message frame asks the stand-in too.
+    TestSupport::routeThroughProxy(service.port());
+
+    window = new TallowickCalculator;
+    window->show();
+    view = window->findChild<QWebView *>(QStringLiteral("webView"));
+    QVERIFY(view);
+    QVERIFY(TestSupport::waitForLoad(view));
+    QVERIFY(frame());
+}
+
+void TestMethodsPage::cleanupTestCase()
+{
+    delete window;
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+// Every case starts on a fresh methods page reached as a person would:
+// the calculator's "Menu", then "Pivot Methods".
+void TestMethodsPage::init()
+{
+    TestSupport::routeThroughProxy(service.port());
+    if (frameAddress() != pageUrl("calc.html")) {
+        eval(frame(), QStringLiteral("location.replace('calc.html')"));
+        QTRY_COMPARE(frameAddress(), pageUrl("calc.html"));
+        QVERIFY(TestSupport::waitForLoad(view));
+    }
+    clickAndWaitFor(QStringLiteral("a[href='menu.html']"), "menu.html");
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("a[href='methods.html']")).toPlainText(),
+             QStringLiteral("Pivot Methods"));
+    clickAndWaitFor(QStringLiteral("a[href='methods.html']"), "methods.html");
+}
+
+QWebFrame *TestMethodsPage::frame() const
+{
+    return TestSupport::frameNamed(view, QStringLiteral("iframeMain"));
+}
+
+QString TestMethodsPage::frameAddress() const
+{
+    return eval(frame(), QStringLiteral("location.href")).toString();
+}
+
+void TestMethodsPage::clickAndWaitFor(const QString &selector, const char *file)
+{
+    TestSupport::click(view, frame(), selector);
+    QTRY_COMPARE(frameAddress(), pageUrl(file));
+    QVERIFY(TestSupport::waitForLoad(view));
+}
+
+// Opens the method list with a click, types the option's name to find it in
+// the list, and takes it with Return.
+void TestMethodsPage::chooseMethod(const QString &optionText)
+{
+    TestSupport::click(view, frame(), QStringLiteral("#method"));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    auto *list = QApplication::activePopupWidget()->findChild<QAbstractItemView *>();
+    QVERIFY(list);
+    QTest::keyClicks(list, optionText);
+    QCOMPARE(list->currentIndex().data().toString(), optionText);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // The page hears of the choice a moment after the list closes.
+    QTRY_COMPARE(eval(frame(), QStringLiteral("var m = document.getElementById('method');"
+                                              "m.options[m.selectedIndex].text")).toString(),
+                 optionText);
+}
+
+void TestMethodsPage::enter(const char *id, const QString &text)
+{
+    const QString selector = QLatin1Char('#') + QLatin1String(id);
+    if (!text.isEmpty())
+        TestSupport::typeInto(view, frame(), selector, text);
+    QCOMPARE(frame()->findFirstElement(selector).evaluateJavaScript(QStringLiteral("this.value"))
+                 .toString(), text);
+}
+
+QString TestMethodsPage::prices() const
+{
+    return eval(frame(), QStringLiteral("var f = document.forms['methodsData'].elements;"
+                                        "[f.O.value, f.H.value, f.L.value, f.C.value].join('|')"))
+        .toString();
+}
+
+// The drawn column, top to bottom, as "id=text".
+QStringList TestMethodsPage::shownColumn() const
+{
+    QStringList shown;
+    const auto cells = frame()->findAllElements(QStringLiteral("#levels td[id]"));
+    for (const QWebElement &cell : cells)
+        shown << cell.attribute(QStringLiteral("id")) + QLatin1Char('=') + cell.toPlainText();
+    return shown;
+}
+
+bool TestMethodsPage::noticeShown() const
+{
+    return eval(frame(), QStringLiteral("getComputedStyle(document.getElementById('notice')).visibility"))
+               .toString() == QLatin1String("visible");
+}
+
+void TestMethodsPage::pivotLevels_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("high");
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<QString>("levels");
+
+    // The calculator's first worked example, unrounded.
+    QTest::newRow("tallowick") << "tallowick" << "" << "25.40" << "24.10" << "25.00"
+        << "R2=26.1333333333 R1=25.5666666667 SR=25.2 P=24.8333333333 SS=24.55 "
+           "S1=24.2666666667 S2=23.5333333333 S3=22.8";
+    QTest::newRow("classic") << "classic" << "" << "130.75" << "127.30" << "129.10"
+        << "R3=134.25 R2=132.5 R1=130.8 P=129.05 S1=127.35 S2=125.6 S3=123.9";
+    QTest::newRow("classic, prices read as the calculator reads them")
+        << "classic" << "" << "1,234.5" << " 1,200" << "1,220.25abc"
+        << "R3=1271 R2=1252.75 R1=1236.5 P=1218.25 S1=1202 S2=1183.75 S3=1167.5";
+    QTest::newRow("fibonacci") << "fibonacci" << "" << "130.75" << "127.30" << "129.10"
+        << "R3=132.5 R2=131.1821 R1=130.3679 P=129.05 S1=127.7321 S2=126.9179 S3=125.6";
+    QTest::newRow("woodie") << "woodie" << "" << "130.75" << "127.30" << "129.10"
+        << "R2=132.5125 R1=130.825 P=129.0625 S1=127.375 S2=125.6125";
+    QTest::newRow("camarilla") << "camarilla" << "" << "130.75" << "127.30" << "129.10"
+        << "R4=130.9975 R3=130.04875 R2=129.7325 R1=129.41625 P=129.05 "
+           "S1=128.78375 S2=128.4675 S3=128.15125 S4=127.2025";
+    QTest::newRow("demark, close below open") << "demark" << "129.50" << "130.75" << "127.30" << "129.10"
+        << "R1=129.925 P=128.6125 S1=126.475";
+    QTest::newRow("demark, close above open") << "demark" << "128.00" << "130.75" << "127.30" << "129.10"
+        << "R1=131.65 P=129.475 S1=128.2";
+    QTest::newRow("demark, close equal to open as written otherwise")
+        << "demark" << "129.1" << "130.75" << "127.30" << "129.10"
+        << "R1=130.825 P=129.0625 S1=127.375";
+
+    for (const char *method : {"tallowick", "classic", "fibonacci", "woodie", "camarilla", "demark"}) {
+        QTest::addRow("%s: high empty", method) << method << "129.50" << "" << "127.30" << "129.10" << "";
+        QTest::addRow("%s: low not a number", method) << method << "129.50" << "130.75" << "$127" << "129.10" << "";
+        QTest::addRow("%s: close INVALID", method) << method << "129.50" << "130.75" << "127.30" << "INVALID" << "";
+    }
+    QTest::newRow("demark: open missing") << "demark" << "" << "130.75" << "127.30" << "129.10" << "";
+    QTest::newRow("demark: open INVALID") << "demark" << "INVALID" << "130.75" << "127.30" << "129.10" << "";
+    QTest::newRow("unknown method") << "median" << "129.50" << "130.75" << "127.30" << "129.10" << "";
+}
+
+void TestMethodsPage::pivotLevels()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, open);
+    QFETCH(QString, high);
+    QFETCH(QString, low);
+    QFETCH(QString, close);
+    QFETCH(QString, levels);
+
+    const QVariant result = eval(frame(), QStringLiteral("pivotLevels('%1', '%2', '%3', '%4', '%5')")
+                                              .arg(method, open, high, low, close));
+    QCOMPARE(result.type(), QVariant::Map);
+    const QVariantMap got = result.toMap();
+    const QVariantMap expected = levelMap(levels);
+    QCOMPARE(got.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariant value = got.value(it.key());
+        QCOMPARE(value.type(), QVariant::Double);
+        if (qAbs(value.toDouble() - it.value().toDouble()) > 1e-9)
+            QFAIL(qPrintable(QStringLiteral("%1 is %2, not %3").arg(it.key())
+                                 .arg(value.toDouble(), 0, 'g', 17).arg(it.value().toDouble())));
+    }
+}
+
+void TestMethodsPage::shownLevels_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QStringList>("column");
+
+    // High 25.40, low 24.10, close 25.00: the calculator's first worked example.
+    QTest::newRow("Tallowick, the calculator's own figures") << "Tallowick" << "" << QStringList(
+        {"R2=26.133", "R1=25.567", "SR=25.200", "P=24.833", "SS=24.550", "S1=24.267", "S2=23.533",
+         "S3=22.800"});
+    QTest::newRow("Classic") << "Classic" << "" << QStringList(
+        {"R3=26.867", "R2=26.133", "R1=25.567", "P=24.833", "S1=24.267", "S2=23.533", "S3=22.967"});
+    QTest::newRow("Fibonacci") << "Fibonacci" << "" << QStringList(
+        {"R3=26.133", "R2=25.637", "R1=25.330", "P=24.833", "S1=24.337", "S2=24.030", "S3=23.533"});
+    QTest::newRow("Woodie") << "Woodie" << "" << QStringList(
+        {"R2=26.175", "R1=25.650", "P=24.875", "S1=24.350", "S2=23.575"});
+    // R3 is 25.3575 on paper; 25.40 - 24.10 is a hair under 1.3 in double
+    // precision, so it shows as the calculator would show that number.
+    QTest::newRow("Camarilla") << "Camarilla" << "" << QStringList(
+        {"R4=25.715", "R3=25.357", "R2=25.238", "R1=25.119", "P=24.833", "S1=24.881", "S2=24.762",
+         "S3=24.643", "S4=24.285"});
+    QTest::newRow("DeMark, close above open") << "DeMark" << "24.50" << QStringList(
+        {"R1=25.850", "P=24.975", "S1=24.550"});
+}
+
+void TestMethodsPage::shownLevels()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, open);
+    QFETCH(QStringList, column);
+
+    enter("O", open);
+    enter("H", QStringLiteral("25.40"));
+    enter("L", QStringLiteral("24.10"));
+    enter("C", QStringLiteral("25.00"));
+    chooseMethod(option);
+
+    QCOMPARE(shownColumn(), column);
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#methodName")).toPlainText(), option);
+    QVERIFY(!noticeShown());
+    // Only the pivot carries the pivot's colour.
+    QCOMPARE(eval(frame(), QStringLiteral(
+                 "var cells = document.querySelectorAll('#levels td[id]'), green = [];"
+                 "for (var i = 0; i < cells.length; ++i)"
+                 "  if (getComputedStyle(cells[i]).backgroundColor == 'rgb(0, 255, 0)')"
+                 "    green.push(cells[i].id);"
+                 "green.join()")).toString(), QStringLiteral("P"));
+}
+
+// DeMark draws nothing until the open is there, and says so; typing it
+// brings the levels at once.
+void TestMethodsPage::demarkAsksForOpen()
+{
+    chooseMethod(QStringLiteral("DeMark"));
+    enter("H", QStringLiteral("25.40"));
+    enter("L", QStringLiteral("24.10"));
+    enter("C", QStringLiteral("25.00"));
+    QCOMPARE(shownColumn(), QStringList());
+    QVERIFY(noticeShown());
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#notice")).toPlainText(),
+             QStringLiteral("DeMark needs yesterday's open."));
+
+    enter("O", QStringLiteral("25.50"));
+    // Close below open: X = 25.40 + 2 * 24.10 + 25.00 = 98.60.
+    QCOMPARE(shownColumn(), QStringList({"R1=25.200", "P=24.650", "S1=23.900"}));
+    QVERIFY(!noticeShown());
+}
+
+void TestMethodsPage::returnLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("page");
+
+    QTest::newRow("Calculator") << "#calculatorLink" << "Calculator" << "calc.html";
+    QTest::newRow("Back") << "#backLink" << "Back" << "menu.html";
+}
+
+void TestMethodsPage::returnLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, text);
+    QFETCH(QString, page);
+
+    QCOMPARE(frame()->findFirstElement(link).toPlainText(), text);
+    clickAndWaitFor(link, page.toLatin1().constData());
+}
+
+void TestMethodsPage::headingOpensHelp()
+{
+    auto *help = TestSupport::topLevel<helpsystem>();
+    QVERIFY(help);
+    QWebView *helpView = help->findChild<QWebView *>();
+    QVERIFY(helpView);
+
+    const QString heading = QStringLiteral("#methodsHelp");
+    QCOMPARE(frame()->findFirstElement(heading).toPlainText(), QStringLiteral("Pivot Methods"));
+    TestSupport::click(view, frame(), heading);
+    QTRY_COMPARE(helpView->url(), QUrl(QStringLiteral("qrc:/help/html/help/pivot_methods.html")));
+    QVERIFY(TestSupport::waitForLoad(helpView));
+    QCOMPARE(helpView->page()->mainFrame()->findFirstElement(QStringLiteral("h2")).toPlainText(),
+             QStringLiteral("Pivot Methods"));
+    QCOMPARE(frameAddress(), pageUrl("methods.html"));
+    help->hide();
+}
+
+void TestMethodsPage::getPrices_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("serviceUp");
+    QTest::addColumn<QString>("prices");
+    QTest::addColumn<QString>("pivot");
+
+    // Classic: (170.55 + 168.20 + 169.03) / 3.
+    QTest::newRow("known symbol") << "IBM" << true << "168.90|170.55|168.20|169.03" << "169.260";
+    QTest::newRow("blanks around the texts are kept")
+        << "BLANKS" << true << " 100.10 | 101.50 |  99.25|100.75  " << "100.500";
+    QTest::newRow("close without a child") << "NOCHILD" << true << Invalid << "";
+    QTest::newRow("unknown symbol") << "NOSUCH" << true << Invalid << "";
+    QTest::newRow("connection refused") << "IBM" << false << Invalid << "";
+}
+
+void TestMethodsPage::getPrices()
+{
+    QFETCH(QString, symbol);
+    QFETCH(bool, serviceUp);
+    QFETCH(QString, prices);
+    QFETCH(QString, pivot);
+
+    chooseMethod(QStringLiteral("Classic"));
+    for (const char *id : {"O", "H", "L", "C"})
+        enter(id, QStringLiteral("1.5"));
+    enter("symbol", symbol);
+    if (!serviceUp)
+        TestSupport::routeThroughProxy(TestSupport::closedPort());
+
+    TestSupport::click(view, frame(), QStringLiteral("#symb_get"));
+    QTRY_COMPARE(this->prices(), prices);
+    const QStringList column = shownColumn();
+    if (pivot.isEmpty())
+        QCOMPARE(column, QStringList());
+    else
+        QVERIFY2(column.contains(QLatin1String("P=") + pivot), qPrintable(column.join(QLatin1Char(' '))));
+}
+
+// Both pages ask the quote service exactly alike for a symbol.
+void TestMethodsPage::sameRequestAsCalculator()
+{
+    service.clearRequests();
+    enter("symbol", QStringLiteral("BRK A"));
+    TestSupport::click(view, frame(), QStringLiteral("#symb_get"));
+    QTRY_COMPARE(service.requestLines().size(), 1);
+    const QString fromMethods = service.requestLines().first();
+
+    clickAndWaitFor(QStringLiteral("#calculatorLink"), "calc.html");
+    service.clearRequests();
+    enter("symbol", QStringLiteral("BRK A"));
+    TestSupport::click(view, frame(), QStringLiteral("#symb_get"));
+    QTRY_COMPARE(service.requestLines().size(), 1);
+    QCOMPARE(fromMethods, service.requestLines().first());
+    QVERIFY(fromMethods.contains(QLatin1String("BRK%20A")));
+}
+
+QTEST_MAIN(TestMethodsPage)
+#include "tst_methodspage.moc"

@@ -1,0 +1,405 @@
+#include "calctable.h"
+#include "providerstandin.h"
+#include "quotegateway.h"
+#include "quotecache.h"
+#include "quotefetcher.h"
+#include "quoteservice.h"
+#include "tallowickcalculator.h"
+#include "testsupport.h"
+#include "webconfig.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+
+#include <memory>
+#include <utility>
+
+using TestSupport::eval;
+using TestSupport::topLevel;
+
+Q_DECLARE_METATYPE(QuoteFailure)
+
+namespace {
+
+const char Invalid[] = "INVALID|INVALID|INVALID";
+// The stand-in's bars of 2026-03-11 and 2026-03-12: high, low, close.
+const char March11[] = "170.25|167.50|169.90";
+const char March12[] = "172.75|170.50|172.10";
+
+// A moment on the stand-in's last day, in New York.
+QDateTime newYork(const QTime &time, int day = 12)
+{
+    return QDateTime(QDate(2026, 3, day), time, QTimeZone(QByteArrayLiteral("America/New_York")));
+}
+
+QString jsString(const QString &text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+}
+
+// The program's quote source against a stand-in for the providers: the
+// pages' own requests, through the gateway, to the provider and back.
+class TestQuoteSource : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void providers_data();
+    void providers();
+    void symbols_data();
+    void symbols();
+    void cache();
+    void rateLimit();
+    void rateLimitTooLongToWait();
+    void warmUp();
+    void noSourceMessage();
+    void unreachable();
+
+private:
+    QWebFrame *calcFrame() const;
+    QWebFrame *tableFrame() const;
+    QString fetchOnCalcPage(const QString &symbol);
+    QString tableRow(int row) const;
+    void choose(const QString &provider, const QString &key, const QDateTime &now);
+
+    ProviderStandIn standIn;
+    TallowickCalculator *window = nullptr;
+    // A fresh one for every test, so that none inherits another's rate limits.
+    std::unique_ptr<QuoteService> service;
+    QWebView *calcView = nullptr;
+    QWebView *tableView = nullptr;
+};
+
+void TestQuoteSource::initTestCase()
+{
+    QVERIFY(standIn.listen());
+    qputenv("TALLOWICK_QUOTES_URL", standIn.address().toUtf8());
+    WebConfig::apply();
+    window = new TallowickCalculator;
+    window->show();
+    calcView = window->findChild<QWebView *>(QStringLiteral("webView"));
+    tableView = topLevel<CalcTable>()->findChild<QWebView *>(QStringLiteral("webView"));
+    QVERIFY(TestSupport::waitForLoad(calcView));
+    QVERIFY(TestSupport::waitForLoad(tableView));
+}
+
+void TestQuoteSource::cleanupTestCase()
+{
+    delete window;
+}
+
+void TestQuoteSource::init()
+{
+    QDir(QuoteCache::defaultDirectory()).removeRecursively();
+    standIn.clear();
+    service = std::make_unique<QuoteService>();
+    static_cast<QuoteGateway *>(calcView->page()->networkAccessManager())->setService(service.get());
+    topLevel<CalcTable>()->setQuoteService(service.get());
+}
+
+QWebFrame *TestQuoteSource::calcFrame() const
+{
+    return TestSupport::frameNamed(calcView, QStringLiteral("iframeMain"));
+}
+
+QWebFrame *TestQuoteSource::tableFrame() const
+{
+    return tableView->page()->mainFrame();
+}
+
+void TestQuoteSource::choose(const QString &provider, const QString &key, const QDateTime &now)
+{
+    service->use(provider, key);
+    service->setClock([now] { return now; });
+}
+
+// "Get Prices" for symbol: what the three price fields then hold.
+QString TestQuoteSource::fetchOnCalcPage(const QString &symbol)
+{
+    return eval(calcFrame(), QStringLiteral("(function () {"
+                                            "  var f = document.forms['inputData'].elements;"
+                                            "  f['symbol'].value = %1; f['A'].value = '';"
+                                            "  populateStockFields();"
+                                            "  return [f['A'].value, f['B'].value, f['C'].value].join('|');"
+                                            "})()").arg(jsString(symbol)))
+        .toString();
+}
+
+QString TestQuoteSource::tableRow(int row) const
+{
+    return eval(tableFrame(), QStringLiteral("[1, 2, 3].map(function (c) { return cellInput(%1, c).value; }).join('|')")
+                                  .arg(row))
+        .toString();
+}
+
+void TestQuoteSource::providers_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QTime>("newYorkTime");
+    QTest::addColumn<QString>("prices");
+    QTest::addColumn<QuoteFailure>("failure");
+
+    const QTime beforeClose(15, 59, 59);
+    const QTime atClose(16, 0);
+    const QString good = QLatin1String(ProviderStandIn::GoodKey);
+    for (const QString &provider : QuoteProvider::ids()) {
+        const auto row = [&provider](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", qPrintable(provider), name) << provider;
+        };
+        row("today's bar before the close") << good << "IBM" << beforeClose << March11 << QuoteFailure::None;
+        row("today's bar from the close on") << good << "IBM" << atClose << March12 << QuoteFailure::None;
+        row("class share") << good << "BRK A" << atClose << March12 << QuoteFailure::None;
+        row("unknown symbol") << good << "NOSUCH" << atClose << Invalid << QuoteFailure::UnknownSymbol;
+        row("key refused") << "bad-key" << "IBM" << atClose << Invalid << QuoteFailure::KeyRefused;
+        row("no key") << "" << "IBM" << atClose << Invalid << QuoteFailure::NoKey;
+        row("limit reached") << good << "LIMIT" << atClose << Invalid << QuoteFailure::LimitReached;
+        row("malformed JSON") << good << "MALFORMED" << atClose << Invalid << QuoteFailure::BadAnswer;
+        row("HTTP 500") << good << "ERR500" << atClose << Invalid << QuoteFailure::BadAnswer;
+        row("time-out") << good << "STALL" << atClose << Invalid << QuoteFailure::TimedOut;
+    }
+}
+
+void TestQuoteSource::providers()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, key);
+    QFETCH(QString, symbol);
+    QFETCH(QTime, newYorkTime);
+    QFETCH(QString, prices);
+    QFETCH(QuoteFailure, failure);
+
+    choose(provider, key, newYork(newYorkTime));
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(fetchOnCalcPage(symbol), prices);
+    // The page's wait ends with the gateway's limit, not the engine's 30 s.
+    QVERIFY2(elapsed.elapsed() < 15000, qPrintable(QString::number(elapsed.elapsed())));
+
+    QCoreApplication::processEvents();
+    if (failure == QuoteFailure::None) {
+        QCOMPARE(failed.count(), 0);
+        return;
+    }
+    QCOMPARE(failed.count(), 1);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(describe(failure)), qPrintable(message));
+    QVERIFY2(message.contains(QuoteProvider::create(provider)->name()), qPrintable(message));
+}
+
+// What reaches the provider as its ticker; nothing for no symbol.
+void TestQuoteSource::symbols_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("sent");
+
+    QTest::newRow("plain") << "IBM" << "IBM";
+    QTest::newRow("class share with a blank") << "BRK A" << "BRK-A";
+    QTest::newRow("class share with a dot") << "BRK.A" << "BRK-A";
+    QTest::newRow("ampersand") << "R&D" << "R&D";
+    QTest::newRow("plus") << "A+B" << "A+B";
+    QTest::newRow("quote sign") << "A\"B" << "A\"B";
+    QTest::newRow("slash") << "AB/CD" << "AB/CD";
+    QTest::newRow("dots only") << ".." << QString();
+    QTest::newRow("empty") << "" << QString();
+}
+
+void TestQuoteSource::symbols()
+{
+    QFETCH(QString, symbol);
+    QFETCH(QString, sent);
+
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
+    for (QWebFrame *frame : {calcFrame(), tableFrame()}) {
+        standIn.clear();
+        QDir(QuoteCache::defaultDirectory()).removeRecursively();
+        eval(frame, QStringLiteral("requestQuoteCells(%1)").arg(jsString(symbol)));
+        const QStringList requests = standIn.requests();
+        if (sent.isNull()) {
+            QCOMPARE(requests.size(), 0);
+            continue;
+        }
+        QCOMPARE(requests.size(), 1);
+        // One path segment, whatever the symbol holds.
+        const QString path = requests.first().section(QLatin1Char('?'), 0, 0);
+        QVERIFY2(path.startsWith(QLatin1String("/tiingo/daily/")) && path.endsWith(QLatin1String("/prices")),
+                 qPrintable(path));
+        const QString segment = path.mid(14).chopped(7);
+        QVERIFY2(!segment.contains(QLatin1Char('/')) && segment != QLatin1String(".."), qPrintable(path));
+        QCOMPARE(QUrl::fromPercentEncoding(segment.toLatin1()), sent);
+    }
+}
+
+// One request per symbol and session, kept across a restart.
+void TestQuoteSource::cache()
+{
+    const QString good = QLatin1String(ProviderStandIn::GoodKey);
+    const QDateTime evening = newYork(QTime(17, 0));
+    const QuoteQuery ibm(QStringLiteral("IBM"));
+    {
+        QuoteService first;
+        first.use(QStringLiteral("tiingo"), good);
+        first.setClock([evening] { return evening; });
+        QCOMPARE(first.answer(ibm).bars.value(0).close, QStringLiteral("172.10"));
+        QCOMPARE(first.answer(ibm).bars.value(0).close, QStringLiteral("172.10"));
+        QCOMPARE(standIn.requests().size(), 1);
+    }
+    QuoteService restarted;
+    restarted.use(QStringLiteral("tiingo"), good);
+    restarted.setClock([evening] { return evening.addSecs(3 * 3600); });
+    QCOMPARE(restarted.answer(ibm).bars.value(0).close, QStringLiteral("172.10"));
+    QCOMPARE(standIn.requests().size(), 1);
+
+    // The next session has closed, but the provider has not published its
+    // bar yet: the older bar serves for an hour, then it is asked again.
+    const QDateTime nextEvening = newYork(QTime(17, 0), 13);
+    for (const auto &[minutesLater, requests] : {std::pair{0, 2}, {59, 2}, {61, 3}}) {
+        const QDateTime now = nextEvening.addSecs(minutesLater * 60);
+        restarted.setClock([now] { return now; });
+        QCOMPARE(restarted.answer(ibm).bars.value(0).close, QStringLiteral("172.10"));
+        QCOMPARE(standIn.requests().size(), requests);
+    }
+}
+
+// Eleven requests against a provider allowing ten in a window: none refused,
+// and no window ever holds more than ten of them.
+void TestQuoteSource::rateLimit()
+{
+    const RateLimit limit{10, 2000};
+    standIn.setRateLimit(limit.requests, limit.windowMs);
+    QThread thread;
+    QuoteFetcher fetcher;
+    fetcher.moveToThread(&thread);
+    thread.start();
+
+    QAtomicInt answered;
+    QAtomicInt refused;
+    for (int i = 0; i < 11; ++i) {
+        const QuoteJob job{QStringLiteral("twelvedata"), QLatin1String(ProviderStandIn::GoodKey),
+                           QUrl(standIn.address()), QuoteQuery(QStringLiteral("S") + QChar('A' + i)),
+                           QDate(2026, 3, 12), limit};
+        QMetaObject::invokeMethod(&fetcher, [&fetcher, job, &answered, &refused] {
+            fetcher.fetch(job, [&answered, &refused](const QuoteAnswer &answer) {
+                (answer.failure == QuoteFailure::None ? answered : refused).ref();
+            });
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(answered.loadAcquire() + refused.loadAcquire(), 11, 20000);
+    thread.quit();
+    thread.wait();
+    standIn.setRateLimit(0, 0);
+
+    QCOMPARE(refused.loadAcquire(), 0);
+    const QList<qint64> arrivals = standIn.arrivals();
+    QCOMPARE(arrivals.size(), 11);
+    QVERIFY2(arrivals.at(10) - arrivals.at(0) >= limit.windowMs,
+             qPrintable(QString::number(arrivals.at(10) - arrivals.at(0))));
+}
+
+// A page cannot wait a minute for the rate limit's next slot: its request
+// fails at once with the reason, while one nobody waits for keeps its place.
+void TestQuoteSource::rateLimitTooLongToWait()
+{
+    QThread thread;
+    QuoteFetcher fetcher;
+    fetcher.moveToThread(&thread);
+    thread.start();
+
+    QList<QuoteFailure> failures;
+    QMutex mutex;
+    for (const auto &[symbol, urgent] : {std::pair{"SA", true}, {"SB", false}, {"SC", true}}) {
+        QuoteJob job{QStringLiteral("twelvedata"), QLatin1String(ProviderStandIn::GoodKey),
+                     QUrl(standIn.address()), QuoteQuery(QLatin1String(symbol)), QDate(2026, 3, 12),
+                     RateLimit{1, 60000}};
+        job.urgent = urgent;
+        QMetaObject::invokeMethod(&fetcher, [&fetcher, job, &failures, &mutex] {
+            fetcher.fetch(job, [&failures, &mutex](const QuoteAnswer &answer) {
+                QMutexLocker lock(&mutex);
+                failures << answer.failure;
+            });
+        });
+    }
+    const auto answered = [&failures, &mutex] {
+        QMutexLocker lock(&mutex);
+        return failures;
+    };
+    QTRY_COMPARE(answered(), QList<QuoteFailure>({QuoteFailure::LimitReached, QuoteFailure::None}));
+    // The warm-up's request is still queued, not failed.
+    QTest::qWait(200);
+    QCOMPARE(answered().size(), 2);
+    thread.quit();
+    thread.wait();
+    QCOMPARE(standIn.requests().size(), 1);
+}
+
+// Showing the table fetches its symbols, so "Get Stock Prices" asks nothing.
+void TestQuoteSource::warmUp()
+{
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
+    CalcTable *table = topLevel<CalcTable>();
+    table->hide();
+    eval(tableFrame(), QStringLiteral("var rows = getTable().rows.length;"
+                                      "for (var r = 1; r < rows; r++) cellInput(r, 0).value = '';"
+                                      "cellInput(1, 0).value = 'IBM'; cellInput(2, 0).value = 'MSFT';"
+                                      "cellInput(4, 0).value = 'BRK A';"));
+    table->show();
+    QTRY_COMPARE(standIn.requests().size(), 3);
+    // The answers may still be on their way: a page request for the same
+    // symbol then waits for that answer instead of asking again.
+    eval(tableFrame(), QStringLiteral("populateStockFields()"));
+    QCOMPARE(standIn.requests().size(), 3);
+    QCOMPARE(tableRow(1), QLatin1String(March12));
+    QCOMPARE(tableRow(2), QLatin1String(March12));
+    QCOMPARE(tableRow(4), QLatin1String(March12));
+    table->hide();
+}
+
+// Without a source, a quote service that cannot be reached points the user
+// to the dialog; the request itself goes out as it always did.
+void TestQuoteSource::noSourceMessage()
+{
+    choose(QLatin1String(QuoteService::NoProvider), QString(), newYork(QTime(17, 0)));
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+    QCOMPARE(fetchOnCalcPage(QStringLiteral("IBM")), QLatin1String(Invalid));
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(failed.first().first().toString().contains(QStringLiteral("Quote Source")));
+    QCOMPARE(standIn.requests().size(), 0);
+}
+
+// The provider's address answers nothing at all.
+void TestQuoteSource::unreachable()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
+    closed.close();
+    qputenv("TALLOWICK_QUOTES_URL", address);
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+    const QString prices = fetchOnCalcPage(QStringLiteral("IBM"));
+    qputenv("TALLOWICK_QUOTES_URL", standIn.address().toUtf8());
+    QCOMPARE(prices, QLatin1String(Invalid));
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(failed.first().first().toString().contains(describe(QuoteFailure::NoNetwork)));
+}
+
+QTEST_MAIN(TestQuoteSource)
+#include "tst_quotesource.moc"
+
