@@ -27,7 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 Calculator computes the day's pivot point, the resistance and support
 levels around it and the profit spread. A ten-stock table keeps its
 symbols across restarts, and prices can be fetched from a quote service.")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE http://www.tallowick.example)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.tallowick.example)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps turns the executable's linked libraries into Depends.
