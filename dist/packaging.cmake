@@ -27,13 +27,41 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 Calculator computes the day's pivot point, the resistance and support
 levels around it and the profit spread. A ten-stock table keeps its
 symbols across restarts, and prices can be fetched from a quote service.")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE http://www.tallowick.example)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.tallowick.example)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps turns the executable's linked libraries into Depends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The self-contained package for systems without QtWebKit, from the same
+# build: `cmake --build build --target portable-deb`.
+string(REPLACE "\n" "\n " TALLOWICK_PORTABLE_DESCRIPTION " ${CPACK_DEBIAN_PACKAGE_DESCRIPTION}
+.
+This package carries the Qt 5.15 and QtWebKit libraries the program was
+built with, for systems whose archive no longer has QtWebKit.")
+configure_file(${TALLOWICK_DIST_DIR}/portable.control.in portable.control @ONLY)
+get_target_property(TALLOWICK_XCB_PLUGIN Qt5::QXcbIntegrationPlugin LOCATION)
+get_filename_component(TALLOWICK_QT_PLUGINS ${TALLOWICK_XCB_PLUGIN} DIRECTORY)
+get_filename_component(TALLOWICK_QT_PLUGINS ${TALLOWICK_QT_PLUGINS} DIRECTORY)
+execute_process(COMMAND dpkg --print-architecture
+  OUTPUT_VARIABLE TALLOWICK_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(TALLOWICK_PORTABLE_DEB
+  ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_NAME}-portable_${PROJECT_VERSION}_${TALLOWICK_DEB_ARCH}.deb)
+add_custom_command(OUTPUT ${TALLOWICK_PORTABLE_DEB}
+  COMMAND ${TALLOWICK_DIST_DIR}/portable.sh ${CMAKE_BINARY_DIR} ${TALLOWICK_QT_PLUGINS}
+          ${CMAKE_BINARY_DIR}/portable.control ${CMAKE_BINARY_DIR}
+  DEPENDS tallowick-calculator
+          ${CMAKE_BINARY_DIR}/portable.control
+          ${TALLOWICK_DIST_DIR}/portable.sh
+          ${TALLOWICK_DIST_DIR}/portable-launcher.sh
+          ${TALLOWICK_DIST_DIR}/systemlibs.sh
+          ${TALLOWICK_DIST_DIR}/system-packages.txt
+          ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.desktop
+          ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.metainfo.xml
+  VERBATIM)
+add_custom_target(portable-deb DEPENDS ${TALLOWICK_PORTABLE_DEB})
 
 if(BUILD_TESTING)
   add_test(NAME desktop_entry
@@ -45,5 +73,26 @@ if(BUILD_TESTING)
   set_tests_properties(deb PROPERTIES
     ENVIRONMENT "CPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake;APP_ID=${TALLOWICK_APP_ID}"
     TIMEOUT 120)
-  set_tests_properties(desktop_entry metainfo deb PROPERTIES LABELS packaging)
+  # The self-contained package: built (when out of date) and checked here,
+  # then installed into minimal Debian 12 and 13 systems that scripts/test.sh
+  # prepares before it goes offline (tests/packaging/debian.sh prepare).
+  add_test(NAME portable
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/isolate.sh ${CMAKE_SOURCE_DIR}/tests/packaging/portable.sh
+            ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target portable-deb)
+  set_tests_properties(portable PROPERTIES
+    ENVIRONMENT "PORTABLE_DEB=${TALLOWICK_PORTABLE_DEB};APP_ID=${TALLOWICK_APP_ID}"
+    FIXTURES_SETUP portable_deb
+    TIMEOUT 600)
+  foreach(system debian12:bookworm debian13:trixie)
+    string(REPLACE ":" ";" system ${system})
+    list(GET system 0 name)
+    list(GET system 1 suite)
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/isolate.sh ${CMAKE_SOURCE_DIR}/tests/packaging/debian.sh
+              test ${TALLOWICK_PORTABLE_DEB} ${suite} $<TARGET_FILE:e2e_probe>)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED portable_deb TIMEOUT 900)
+    list(APPEND TALLOWICK_SYSTEM_TESTS ${name})
+  endforeach()
+  set_tests_properties(desktop_entry metainfo deb portable ${TALLOWICK_SYSTEM_TESTS}
+    PROPERTIES LABELS packaging)
 endif()

@@ -7,6 +7,7 @@ set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-deb.XXXXXX")
 APP_LOG=$scratch/app.log
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/debcheck.sh"
 trap 'stop_all; rm -rf "$scratch"' EXIT
 
 cpack --config "$CPACK_CONFIG" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
@@ -20,20 +21,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tallowick-calculator ] || fail "package is named '$(field Package)'"
 [[ "$(field Maintainer)" == *@tallowick.example\> ]] || fail "maintainer is '$(field Maintainer)'"
 depends=$(field Depends)
-declared=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')
+declared=$(declared_packages "$deb")
 for lib in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5 libqt5network5 \
            libqt5webkit5; do
     grep -qxF "$lib" <<<"$declared" || fail "Depends lacks $lib: $depends"
 done
 
-listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for path in usr/bin/tallowick-calculator \
-            "usr/share/applications/$APP_ID.desktop" \
-            "usr/share/metainfo/$APP_ID.metainfo.xml" \
-            "usr/share/icons/hicolor/32x32/apps/$APP_ID.png" \
-            "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg"; do
-    grep -qx "\./$path" <<<"$listing" || fail "package lacks /$path"
-done
+expect_contents "$deb" usr/bin/tallowick-calculator
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
