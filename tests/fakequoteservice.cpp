@@ -3,10 +3,8 @@
 #include "httpstub.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
 
@@ -65,7 +63,7 @@ QString statementSymbol(const QString &statement)
 }
 
 FakeQuoteService::FakeQuoteService(QObject *parent)
-    : QThread(parent)
+    : LoopbackServer(parent)
 {
     initQuoteResources();
     loadQuotes(QStringLiteral(":/fakequotes/quotes.txt"));
@@ -102,19 +100,6 @@ bool FakeQuoteService::loadQuotes(const QString &fileName)
     return true;
 }
 
-bool FakeQuoteService::listen(quint16 port)
-{
-    requestedPort = port;
-    start();
-    listening.acquire();
-    return boundPort != 0;
-}
-
-quint16 FakeQuoteService::port() const
-{
-    return boundPort;
-}
-
 QStringList FakeQuoteService::requestLines() const
 {
     QMutexLocker lock(&mutex);
@@ -125,21 +110,6 @@ void FakeQuoteService::clearRequests()
 {
     QMutexLocker lock(&mutex);
     lines.clear();
-}
-
-void FakeQuoteService::run()
-{
-    QTcpServer server;
-    const bool bound = server.listen(QHostAddress::LocalHost, requestedPort);
-    boundPort = bound ? server.serverPort() : 0;
-    listening.release();
-    if (!bound)
-        return;
-    connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-        while (QTcpSocket *socket = server.nextPendingConnection())
-            serve(socket);
-    });
-    exec();
 }
 
 // Runs on the service thread. Each connection carries one request: every

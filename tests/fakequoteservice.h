@@ -1,11 +1,11 @@
 #ifndef FAKEQUOTESERVICE_H
 #define FAKEQUOTESERVICE_H
 
+#include "loopbackserver.h"
+
 #include <QHash>
 #include <QMutex>
-#include <QSemaphore>
 #include <QStringList>
-#include <QThread>
 
 class QTcpSocket;
 
@@ -23,7 +23,7 @@ class QTcpSocket;
 //   STALL    the request is taken and never answered
 // A table line may also carry an HTTP status for its answer (ERR500).
 // Unknown symbols get a well-formed answer without any p element.
-class FakeQuoteService : public QThread
+class FakeQuoteService : public LoopbackServer
 {
     Q_OBJECT
 
@@ -34,11 +34,6 @@ public:
     // Replaces the quote table with the one in fileName; call before listen().
     bool loadQuotes(const QString &fileName);
 
-    // Starts the service thread listening on port of 127.0.0.1; 0 takes any
-    // free port. False when the port cannot be had.
-    bool listen(quint16 port = 0);
-    quint16 port() const;
-
     // Request lines as received, "GET http://host/path?query HTTP/1.1".
     QStringList requestLines() const;
     void clearRequests();
@@ -47,9 +42,6 @@ Q_SIGNALS:
     // Emitted on the service thread, before the answer goes out.
     void requestReceived(const QString &requestLine);
 
-protected:
-    void run() override;
-
 private:
     struct Quote
     {
@@ -57,15 +49,12 @@ private:
         int status = 200;
     };
 
-    void serve(QTcpSocket *socket);
+    void serve(QTcpSocket *socket) override;
     QByteArray answer(const QByteArray &target) const;
     QByteArray quoteAnswer(const QString &symbol) const;
 
     // Written before the thread starts, only read by it afterwards.
     QHash<QString, Quote> quotes;
-    quint16 requestedPort = 0;
-    quint16 boundPort = 0;
-    QSemaphore listening;
 
     mutable QMutex mutex;
     QStringList lines;

@@ -2,10 +2,8 @@
 
 #include "httpstub.h"
 
-#include <QHostAddress>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -170,7 +168,7 @@ Case caseFor(Provider provider, const QString &ticker, const QString &key, bool 
 }
 
 ProviderStandIn::ProviderStandIn(QObject *parent)
-    : QThread(parent)
+    : LoopbackServer(parent)
 {
     clock.start();
 }
@@ -181,22 +179,9 @@ ProviderStandIn::~ProviderStandIn()
     wait();
 }
 
-bool ProviderStandIn::listen(quint16 port)
-{
-    requestedPort = port;
-    start();
-    listening.acquire();
-    return boundPort != 0;
-}
-
-quint16 ProviderStandIn::port() const
-{
-    return boundPort;
-}
-
 QString ProviderStandIn::address() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(boundPort);
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
 void ProviderStandIn::setDelay(int ms)
@@ -227,21 +212,6 @@ void ProviderStandIn::clear()
     QMutexLocker lock(&mutex);
     targets.clear();
     times.clear();
-}
-
-void ProviderStandIn::run()
-{
-    QTcpServer server;
-    const bool bound = server.listen(QHostAddress::LocalHost, requestedPort);
-    boundPort = bound ? server.serverPort() : 0;
-    listening.release();
-    if (!bound)
-        return;
-    connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-        while (QTcpSocket *socket = server.nextPendingConnection())
-            serve(socket);
-    });
-    exec();
 }
 
 // Requests are counted as they arrive; one over the limit gets the limit answer.

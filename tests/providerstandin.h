@@ -1,12 +1,12 @@
 #ifndef PROVIDERSTANDIN_H
 #define PROVIDERSTANDIN_H
 
+#include "loopbackserver.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
-#include <QSemaphore>
 #include <QStringList>
-#include <QThread>
 #include <QUrl>
 
 #include <atomic>
@@ -27,7 +27,7 @@ class QTcpSocket;
 //   MALFORMED  JSON cut off in the middle
 //   ERR500     HTTP 500 with an HTML page
 //   STALL      taken and never answered
-class ProviderStandIn : public QThread
+class ProviderStandIn : public LoopbackServer
 {
     Q_OBJECT
 
@@ -37,8 +37,6 @@ public:
     explicit ProviderStandIn(QObject *parent = nullptr);
     ~ProviderStandIn() override;
 
-    bool listen(quint16 port = 0);
-    quint16 port() const;
     // What TALLOWICK_QUOTES_URL points at.
     QString address() const;
 
@@ -53,17 +51,11 @@ public:
     QList<qint64> arrivals() const;
     void clear();
 
-protected:
-    void run() override;
-
 private:
-    void serve(QTcpSocket *socket);
+    void serve(QTcpSocket *socket) override;
     QByteArray answer(const QByteArray &target, bool overLimit) const;
     bool overLimit(qint64 now);
 
-    quint16 requestedPort = 0;
-    quint16 boundPort = 0;
-    QSemaphore listening;
     std::atomic<int> delayMs{0};
     std::atomic<int> limitRequests{0};
     std::atomic<int> limitWindowMs{0};
