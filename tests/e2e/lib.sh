@@ -234,6 +234,13 @@ pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 # Cuts the rectangle "x y width height" ($3..$6) out of picture $1 into $2.
 crop() { /usr/bin/convert "$1" -crop "${5}x${6}+${3}+${4}" +repage "$2"; }
 
+# Saves into $4 the 60 x 12 picture around point $2,$3 of window $1: one
+# level field.
+shoot_field() {
+    shoot_window "$1" "$4.whole.png"
+    crop "$4.whole.png" "$4" $(($2 - 30)) $(($3 - 6)) 60 12
+}
+
 # Whether the rectangle "x y width height" ($3..$6) of window $1 shows exactly
 # picture $2; what it shows is left in $2 with "-seen" before ".png".
 shows_picture() {

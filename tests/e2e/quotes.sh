@@ -21,11 +21,7 @@ port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/service.log")
 
 http_proxy=http://127.0.0.1:$port start_main "$TALLOWICK_BIN"
 
-pivot_field() {
-    shoot_window "$win" "$art/window.png"
-    crop "$art/window.png" "$1" $((dx - 30)) $((dy - 6)) 60 12
-}
-pivot_field "$art/pivot-before.png"
+shoot_field "$win" "$dx" "$dy" "$art/pivot-before.png"
 
 click_in_window "$win" "$sx" "$sy"
 xdotool type --delay 50 IBM
@@ -35,7 +31,7 @@ wait_for 10 asked || fail "no price request for IBM reached the service"
 
 click_in_window "$win" "$cx" "$cy"
 levels_shown() {
-    pivot_field "$art/pivot-after.png"
+    shoot_field "$win" "$dx" "$dy" "$art/pivot-after.png"
     [ "$(pixels_differing "$art/pivot-before.png" "$art/pivot-after.png")" -gt 20 ]
 }
 wait_for 10 levels_shown || fail "Calculate showed no pivot after Get Prices"

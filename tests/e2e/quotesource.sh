@@ -72,17 +72,13 @@ xdotool key Return
 wait_for 5 window_hidden "$dialog" || fail "OK did not close the dialog"
 
 # "Get Prices" for IBM, then "Calculate": levels appear only for numbers.
-pivot_field() {
-    shoot_window "$win" "$art/window.png"
-    crop "$art/window.png" "$1" $((dx - 30)) $((dy - 6)) 60 12
-}
-pivot_field "$art/pivot-before.png"
+shoot_field "$win" "$dx" "$dy" "$art/pivot-before.png"
 click_in_window "$win" "$sx" "$sy"
 xdotool type --delay 50 IBM
 click_in_window "$win" "$gx" "$gy"
 click_in_window "$win" "$cx" "$cy"
 levels_shown() {
-    pivot_field "$art/pivot-after.png"
+    shoot_field "$win" "$dx" "$dy" "$art/pivot-after.png"
     [ "$(pixels_differing "$art/pivot-before.png" "$art/pivot-after.png")" -gt 20 ]
 }
 wait_for 10 levels_shown || fail "Calculate showed no pivot after Get Prices"
