@@ -65,7 +65,7 @@ std::optional<PriceBar> QuoteCache::find(const QString &provider, const QuoteQue
 }
 
 void QuoteCache::store(const QString &provider, const QuoteQuery &query, const QDateTime &now,
-                       const PriceBar &bar)
+                       const PriceBar &bar) const
 {
     QDir folder(symbolFolder(provider, query));
     if (!folder.mkpath(QStringLiteral(".")))

@@ -21,7 +21,7 @@ public:
                                  const QDateTime &now) const;
     // Replaces the symbol's entries of older sessions.
     void store(const QString &provider, const QuoteQuery &query, const QDateTime &now,
-               const PriceBar &bar);
+               const PriceBar &bar) const;
 
     // In the user's cache location.
     static QString defaultDirectory();

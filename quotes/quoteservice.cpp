@@ -35,8 +35,8 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
     for (const QuoteQuery::Period period : QuoteQuery::Periods) {
         const QuoteAnswer bar = PeriodAggregator(period, zone).bar(answer.bars, now);
         if (bar.failure == QuoteFailure::None)
-            QuoteCache(cache).store(job.provider, QuoteQuery(job.query.symbol(), period), now,
-                                    bar.bars.first());
+            cache.store(job.provider, QuoteQuery(job.query.symbol(), period), now,
+                        bar.bars.first());
         if (period == job.query.period())
             asked = bar;
     }

@@ -29,7 +29,6 @@ public Q_SLOTS:
 
 private:
     void load();
-    QList<QNetworkCookie> cookiesToStore() const;
 
     QSettings *settings = nullptr;
     // The raw forms of the cookies the store held when last read or written.
