@@ -5,6 +5,8 @@
 
 namespace {
 
+const char *const PriceNames[] = {"1. open", "2. high", "3. low", "4. close"};
+
 // Alpha Vantage names its US zone the old way.
 QTimeZone zoneNamed(const QString &name)
 {
@@ -71,12 +73,8 @@ QuoteAnswer AlphaVantageProvider::read(int httpStatus, const QByteArray &body) c
     QList<PriceBar> bars;
     const QJsonObject days = series.toObject();
     for (auto day = days.begin(); day != days.end(); ++day) {
-        const QJsonObject prices = day.value().toObject();
-        bars.append({QDate::fromString(day.key(), Qt::ISODate),
-                     priceText(prices.value(QLatin1String("1. open"))),
-                     priceText(prices.value(QLatin1String("2. high"))),
-                     priceText(prices.value(QLatin1String("3. low"))),
-                     priceText(prices.value(QLatin1String("4. close")))});
+        bars.append(barOf(QDate::fromString(day.key(), Qt::ISODate), day.value().toObject(),
+                          PriceNames));
     }
     const QJsonObject meta = root.value(QLatin1String("Meta Data")).toObject();
     return answerOf(bars, zoneNamed(meta.value(QLatin1String("5. Time Zone")).toString()));

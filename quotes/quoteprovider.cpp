@@ -5,6 +5,7 @@
 #include "twelvedataprovider.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
 
@@ -113,6 +114,21 @@ QString QuoteProvider::priceText(const QJsonValue &value)
 QDate QuoteProvider::dateOf(const QString &text)
 {
     return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+PriceBar QuoteProvider::barOf(const QDate &date, const QJsonObject &row,
+                              const char *const names[4])
+{
+    return {date, priceText(row.value(QLatin1String(names[0]))),
+            priceText(row.value(QLatin1String(names[1]))),
+            priceText(row.value(QLatin1String(names[2]))),
+            priceText(row.value(QLatin1String(names[3])))};
+}
+
+PriceBar QuoteProvider::barOf(const QDate &date, const QJsonObject &row)
+{
+    static const char *const names[] = {"open", "high", "low", "close"};
+    return barOf(date, row, names);
 }
 
 QuoteAnswer QuoteProvider::answerOf(const QList<PriceBar> &bars, const QTimeZone &zone)

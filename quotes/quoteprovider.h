@@ -88,6 +88,11 @@ protected:
     // A price as plain decimal text, or a null string when it is none.
     static QString priceText(const QJsonValue &value);
     static QDate dateOf(const QString &text);
+    // One session's bar from an answer's row, its prices under the
+    // provider's names for open, high, low and close, in that order.
+    static PriceBar barOf(const QDate &date, const QJsonObject &row, const char *const names[4]);
+    // The same, prices named "open", "high", "low" and "close".
+    static PriceBar barOf(const QDate &date, const QJsonObject &row);
     // The bars read off an answer: none at all means the provider has no
     // prices for the symbol, an incomplete one an answer not understood.
     static QuoteAnswer answerOf(const QList<PriceBar> &bars, const QTimeZone &zone = QTimeZone());

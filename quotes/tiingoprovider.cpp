@@ -63,11 +63,7 @@ QuoteAnswer TiingoProvider::read(int httpStatus, const QByteArray &body) const
     const QJsonArray rows = document.array();
     for (const QJsonValue &row : rows) {
         const QJsonObject day = row.toObject();
-        bars.append({dateOf(day.value(QLatin1String("date")).toString()),
-                     priceText(day.value(QLatin1String("open"))),
-                     priceText(day.value(QLatin1String("high"))),
-                     priceText(day.value(QLatin1String("low"))),
-                     priceText(day.value(QLatin1String("close")))});
+        bars.append(barOf(dateOf(day.value(QLatin1String("date")).toString()), day));
     }
     return answerOf(bars);
 }

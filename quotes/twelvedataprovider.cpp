@@ -51,11 +51,7 @@ QuoteAnswer TwelveDataProvider::read(int httpStatus, const QByteArray &body) con
     const QJsonArray rows = root.value(QLatin1String("values")).toArray();
     for (const QJsonValue &row : rows) {
         const QJsonObject day = row.toObject();
-        bars.append({dateOf(day.value(QLatin1String("datetime")).toString()),
-                     priceText(day.value(QLatin1String("open"))),
-                     priceText(day.value(QLatin1String("high"))),
-                     priceText(day.value(QLatin1String("low"))),
-                     priceText(day.value(QLatin1String("close")))});
+        bars.append(barOf(dateOf(day.value(QLatin1String("datetime")).toString()), day));
     }
     const QJsonObject meta = root.value(QLatin1String("meta")).toObject();
     return answerOf(bars, QTimeZone(meta.value(QLatin1String("exchange_timezone")).toString().toUtf8()));
