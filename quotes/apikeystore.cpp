@@ -45,11 +45,13 @@ void makePrivate(const QString &fileName)
 
 }
 
-QString ApiKeyStore::read() const
+QString ApiKeyStore::read(bool *keyringRuns) const
 {
     QKeychain::ReadPasswordJob job(QLatin1String(SettingsIdentity::Application));
     job.setKey(QLatin1String(KeyName));
     runJob(job);
+    if (keyringRuns)
+        *keyringRuns = job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
     if (job.error() == QKeychain::NoError && !job.textData().isEmpty())
         return job.textData();
     QScopedPointer<QSettings> settings(openSettings());
@@ -81,12 +83,4 @@ ApiKeyStore::Place ApiKeyStore::write(const QString &key) const
     settings->sync();
     QFile::setPermissions(settings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
     return SettingsFile;
-}
-
-bool ApiKeyStore::keyringRuns() const
-{
-    QKeychain::ReadPasswordJob job(QLatin1String(SettingsIdentity::Application));
-    job.setKey(QLatin1String(KeyName));
-    runJob(job);
-    return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
 }

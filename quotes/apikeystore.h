@@ -10,12 +10,11 @@ class ApiKeyStore
 public:
     enum Place { Keyring, SettingsFile };
 
-    // The keyring's key, or when there is none there, the settings file's.
-    QString read() const;
+    // The keyring's key, or when there is none there, the settings file's;
+    // keyringRuns, when given, tells whether a keyring service answered.
+    QString read(bool *keyringRuns = nullptr) const;
     // Where the key went. An empty key removes it from both.
     Place write(const QString &key) const;
-    // Whether a keyring service answers.
-    bool keyringRuns() const;
 };
 
 #endif // APIKEYSTORE_H

@@ -39,11 +39,11 @@ QuoteSourceDialog::~QuoteSourceDialog()
 void QuoteSourceDialog::showEvent(QShowEvent *event)
 {
     ui->providerBox->setCurrentIndex(qMax(0, ui->providerBox->findData(service->providerId())));
-    const ApiKeyStore store;
-    ui->keyEdit->setText(store.read());
+    bool keyringRuns = false;
+    ui->keyEdit->setText(ApiKeyStore().read(&keyringRuns));
     ui->showKeyBox->setChecked(false);
     ui->testResultLabel->clear();
-    ui->storageLabel->setText(store.keyringRuns()
+    ui->storageLabel->setText(keyringRuns
                                   ? QString()
                                   : tr("No keyring is running: the key is kept in the settings "
                                        "file, readable by you alone."));

@@ -55,7 +55,9 @@ void TestApiKeyStore::withoutKeyring()
     const QString file = TestSupport::storeFileName();
     QVERIFY(fileHolds(file, "first-secret"));
     QVERIFY(privateToUser(file));
-    QCOMPARE(store.read(), QStringLiteral("first-secret"));
+    bool keyringRuns = true;
+    QCOMPARE(store.read(&keyringRuns), QStringLiteral("first-secret"));
+    QVERIFY(!keyringRuns);
 
     // The table's cookie jar rewrites the same file all the time.
     TestSupport::writeStoredJar(QVariantList{QByteArray("rowCount=10")});
@@ -66,9 +68,10 @@ void TestApiKeyStore::withKeyring()
 {
     QVERIFY(startKeyring());
     const ApiKeyStore store;
-    QVERIFY(store.keyringRuns());
     QCOMPARE(store.write(QStringLiteral("second-secret")), ApiKeyStore::Keyring);
-    QCOMPARE(store.read(), QStringLiteral("second-secret"));
+    bool keyringRuns = false;
+    QCOMPARE(store.read(&keyringRuns), QStringLiteral("second-secret"));
+    QVERIFY(keyringRuns);
     const QString file = TestSupport::storeFileName();
     QVERIFY(!fileHolds(file, "second-secret"));
     // The key once kept there for want of a keyring is gone too.
