@@ -3,21 +3,7 @@
 #include "settingsidentity.h"
 
 #include <QNetworkProxyFactory>
-#include <QStandardPaths>
 #include <QWebSettings>
-
-namespace {
-
-// The user's data folder, beside where the settings live in the config folder.
-QString localStoragePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QLatin1Char('/') + QLatin1String(SettingsIdentity::Organization)
-           + QLatin1Char('/') + QLatin1String(SettingsIdentity::Application)
-           + QLatin1String("/LocalStorage");
-}
-
-}
 
 void WebConfig::apply()
 {
@@ -28,7 +14,9 @@ void WebConfig::apply()
     // Pages keep small choices, such as the pivot method, in local storage,
     // which QtWebKit leaves off; without a folder it would end with the program.
     settings->setAttribute(QWebSettings::LocalStorageEnabled, true);
-    settings->setLocalStoragePath(localStoragePath());
+    settings->setLocalStoragePath(
+        SettingsIdentity::folderIn(QStandardPaths::GenericDataLocation)
+        + QLatin1String("/LocalStorage"));
     // Traders behind a company proxy expect http_proxy and friends to apply.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 }

@@ -28,9 +28,8 @@ QuoteCache::QuoteCache(const QString &directory)
 
 QString QuoteCache::defaultDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/')
-           + QLatin1String(SettingsIdentity::Organization) + QLatin1Char('/')
-           + QLatin1String(SettingsIdentity::Application) + QLatin1String("/quotes");
+    return SettingsIdentity::folderIn(QStandardPaths::GenericCacheLocation)
+           + QLatin1String("/quotes");
 }
 
 // The symbol is the user's text: encoded so that no symbol ("..", "a/b")
