@@ -1,5 +1,7 @@
-#include "about.h"
+#include "about/about.h"
 #include "ui_about.h"
+
+#include "core/version.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,10 +20,7 @@ About::About(QWidget *parent)
     loadTerms();
 }
 
-About::~About()
-{
-    delete ui;
-}
+About::~About() = default;
 
 void About::loadTerms()
 {
@@ -41,7 +40,7 @@ void About::updateInfo()
 {
     ui->labelName->setText(QStringLiteral(
         "<span style='font-size:10pt; font-weight:600;'>Tallowick Calculator</span>"));
-    ui->versionLabel->setText(QStringLiteral("3.0.3"));
+    ui->versionLabel->setText(QStringLiteral(TALLOWICK_VERSION));
 }
 
 void About::changeEvent(QEvent *e)

@@ -2,6 +2,7 @@
 #define ABOUT_H
 
 #include <QDialog>
+#include <QScopedPointer>
 
 namespace Ui {
 class About;
@@ -24,7 +25,7 @@ protected:
 private:
     void loadTerms();
 
-    Ui::About *ui = nullptr;
+    QScopedPointer<Ui::About> ui;
 };
 
 #endif // ABOUT_H

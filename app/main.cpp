@@ -1,9 +1,9 @@
-#include "highdpi.h"
-#include "qtlwkapplication.h"
-#include "shutdownsignals.h"
-#include "singleinstance.h"
-#include "tallowickcalculator.h"
-#include "webconfig.h"
+#include "app/highdpi.h"
+#include "app/qtlwkapplication.h"
+#include "app/shutdownsignals.h"
+#include "app/singleinstance.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
 
 int main(int argc, char **argv)
 {

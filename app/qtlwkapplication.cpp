@@ -1,4 +1,4 @@
-#include "qtlwkapplication.h"
+#include "app/qtlwkapplication.h"
 
 QTlwkApplication::QTlwkApplication(int &argc, char **argv)
     : QApplication(argc, argv)

@@ -1,13 +1,13 @@
-#include "tallowickcalculator.h"
+#include "app/tallowickcalculator.h"
 #include "ui_tallowickcalculator.h"
 
-#include "about.h"
-#include "calctable.h"
-#include "helpsystem.h"
-#include "linkrouting.h"
-#include "quotegateway.h"
-#include "quoteservice.h"
-#include "quotesourcedialog.h"
+#include "about/about.h"
+#include "common/linkrouting.h"
+#include "help/helpsystem.h"
+#include "quotes/quoteservice.h"
+#include "quotesource/quotesourcedialog.h"
+#include "table/calctable.h"
+#include "webquotes/quotegateway.h"
 
 #include <QAction>
 #include <QDebug>
@@ -44,7 +44,7 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     aboutDialog->updateInfo();
 
     tableWindow = new CalcTable(nullptr);
-    tableWindow->helpWindow = helpWindow;
+    connect(tableWindow, &CalcTable::helpRequested, helpWindow, &helpsystem::showPage);
     tableWindow->setQuoteService(quotes);
     connect(ui->actionCalc_Table, SIGNAL(triggered()), tableWindow, SLOT(show()));
     connect(ui->actionCalc_Table, SIGNAL(triggered()), this, SLOT(displayCalcTable()));
@@ -58,7 +58,6 @@ TallowickCalculator::~TallowickCalculator()
     delete aboutDialog;
     delete tableWindow;
     delete helpWindow;
-    delete ui;
 }
 
 void TallowickCalculator::createTrayIcon()

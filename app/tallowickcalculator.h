@@ -2,6 +2,7 @@
 #define TALLOWICKCALCULATOR_H
 
 #include <QMainWindow>
+#include <QScopedPointer>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -52,7 +53,7 @@ private:
     About *aboutDialog = nullptr;
     QuoteService *quotes = nullptr;
     QuoteSourceDialog *quoteSourceDialog = nullptr;
-    Ui::TallowickCalculator *ui = nullptr;
+    QScopedPointer<Ui::TallowickCalculator> ui;
 };
 
 #endif // TALLOWICKCALCULATOR_H

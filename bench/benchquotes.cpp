@@ -4,11 +4,11 @@
 // call. Each round starts with an empty cache and a fresh quote service; the
 // table prints medians and the warmed figure as a ratio to the cold one.
 
+#include "common/webconfig.h"
 #include "providerstandin.h"
-#include "quotecache.h"
-#include "quotegateway.h"
-#include "quoteservice.h"
-#include "webconfig.h"
+#include "quotes/quotecache.h"
+#include "quotes/quoteservice.h"
+#include "webquotes/quotegateway.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 // Last, the page's load with a stored table, up to a stored row count far
 // beyond the rows the page builds at most.
 
-#include "cookiejar.h"
-#include "settingsidentity.h"
-#include "webconfig.h"
+#include "common/webconfig.h"
+#include "core/config.h"
+#include "table/cookiejar.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -120,9 +120,7 @@ double loadMilliseconds(int storedCount, int limit, int *built)
     QVariantList stored{QNetworkCookie("rowCount", QByteArray::number(storedCount)).toRawForm()};
     for (int k = 1; k <= std::min(storedCount, limit); ++k)
         stored << symbolCookie(k, "IBM").toRawForm();
-    QSettings(QLatin1String(SettingsIdentity::Organization),
-              QLatin1String(SettingsIdentity::Application))
-        .setValue(QStringLiteral("cookieJar"), stored);
+    Config::set(Config::TableCookies, stored);
 
     double best = 0;
     for (int round = 0; round < 3; ++round) {

@@ -1,4 +1,4 @@
-#include "abouthelp.h"
+#include "help/abouthelp.h"
 #include "ui_abouthelp.h"
 
 #include <QEvent>
@@ -11,10 +11,7 @@ AboutHelp::AboutHelp(QWidget *parent)
     connect(ui->pushButton, SIGNAL(clicked()), this, SLOT(accept()));
 }
 
-AboutHelp::~AboutHelp()
-{
-    delete ui;
-}
+AboutHelp::~AboutHelp() = default;
 
 void AboutHelp::changeEvent(QEvent *e)
 {

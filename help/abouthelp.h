@@ -2,6 +2,7 @@
 #define ABOUTHELP_H
 
 #include <QDialog>
+#include <QScopedPointer>
 
 namespace Ui {
 class AboutHelp;
@@ -19,7 +20,7 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
-    Ui::AboutHelp *ui = nullptr;
+    QScopedPointer<Ui::AboutHelp> ui;
 };
 
 #endif // ABOUTHELP_H

@@ -1,8 +1,8 @@
-#include "helpsystem.h"
+#include "help/helpsystem.h"
 #include "ui_helpsystem.h"
 
-#include "abouthelp.h"
-#include "linkrouting.h"
+#include "common/linkrouting.h"
+#include "help/abouthelp.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -29,10 +29,7 @@ helpsystem::helpsystem(QWidget *parent)
     connect(ui->action_About_Help, SIGNAL(triggered()), aboutHelp, SLOT(show()));
 }
 
-helpsystem::~helpsystem()
-{
-    delete ui;
-}
+helpsystem::~helpsystem() = default;
 
 void helpsystem::showPage(const QUrl &url)
 {

@@ -2,6 +2,7 @@
 #define HELPSYSTEM_H
 
 #include <QMainWindow>
+#include <QScopedPointer>
 #include <QUrl>
 
 class QTreeWidgetItem;
@@ -31,7 +32,7 @@ protected:
 
 private:
     AboutHelp *aboutHelp = nullptr;
-    Ui::helpsystem *ui = nullptr;
+    QScopedPointer<Ui::helpsystem> ui;
 };
 
 #endif // HELPSYSTEM_H

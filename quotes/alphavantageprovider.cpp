@@ -1,4 +1,4 @@
-#include "alphavantageprovider.h"
+#include "quotes/alphavantageprovider.h"
 
 #include <QJsonObject>
 #include <QUrlQuery>

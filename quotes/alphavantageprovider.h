@@ -1,7 +1,7 @@
 #ifndef ALPHAVANTAGEPROVIDER_H
 #define ALPHAVANTAGEPROVIDER_H
 
-#include "quoteprovider.h"
+#include "quotes/quoteprovider.h"
 
 class AlphaVantageProvider : public QuoteProvider
 {

@@ -1,25 +1,17 @@
-#include "apikeystore.h"
+#include "quotes/apikeystore.h"
 
-#include "settingsidentity.h"
+#include "core/config.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QDebug>
 #include <QSettings>
 
 #include <qt5keychain/keychain.h>
 
 namespace {
-
-const char KeyName[] = "QuoteSource/apiKey";
-
-QSettings *openSettings()
-{
-    return new QSettings(QLatin1String(SettingsIdentity::Organization),
-                         QLatin1String(SettingsIdentity::Application));
-}
 
 // QtKeychain's jobs report back through the event loop; the key is asked
 // for rarely (start-up, the dialog's OK), so waiting here is simplest.
@@ -47,39 +39,39 @@ void makePrivate(const QString &fileName)
 
 QString ApiKeyStore::read(bool *keyringRuns) const
 {
-    QKeychain::ReadPasswordJob job(QLatin1String(SettingsIdentity::Application));
-    job.setKey(QLatin1String(KeyName));
+    QKeychain::ReadPasswordJob job(QLatin1String(Config::Application));
+    job.setKey(Config::name(Config::QuoteApiKey));
     runJob(job);
     if (keyringRuns)
         *keyringRuns = job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
     if (job.error() == QKeychain::NoError && !job.textData().isEmpty())
         return job.textData();
-    QScopedPointer<QSettings> settings(openSettings());
-    return settings->value(QLatin1String(KeyName)).toString();
+    const std::unique_ptr<QSettings> settings = Config::open();
+    return settings->value(Config::name(Config::QuoteApiKey)).toString();
 }
 
 ApiKeyStore::Place ApiKeyStore::write(const QString &key) const
 {
-    QScopedPointer<QSettings> settings(openSettings());
+    const std::unique_ptr<QSettings> settings = Config::open();
     if (key.isEmpty()) {
-        QKeychain::DeletePasswordJob job(QLatin1String(SettingsIdentity::Application));
-        job.setKey(QLatin1String(KeyName));
+        QKeychain::DeletePasswordJob job(QLatin1String(Config::Application));
+        job.setKey(Config::name(Config::QuoteApiKey));
         runJob(job);
-        settings->remove(QLatin1String(KeyName));
+        settings->remove(Config::name(Config::QuoteApiKey));
         return job.error() == QKeychain::NoError ? Keyring : SettingsFile;
     }
 
-    QKeychain::WritePasswordJob job(QLatin1String(SettingsIdentity::Application));
-    job.setKey(QLatin1String(KeyName));
+    QKeychain::WritePasswordJob job(QLatin1String(Config::Application));
+    job.setKey(Config::name(Config::QuoteApiKey));
     job.setTextData(key);
     runJob(job);
     if (job.error() == QKeychain::NoError) {
-        settings->remove(QLatin1String(KeyName));
+        settings->remove(Config::name(Config::QuoteApiKey));
         return Keyring;
     }
     qWarning().noquote() << "No keyring to keep the API key in:" << job.errorString();
     makePrivate(settings->fileName());
-    settings->setValue(QLatin1String(KeyName), key);
+    settings->setValue(Config::name(Config::QuoteApiKey), key);
     settings->sync();
     QFile::setPermissions(settings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
     return SettingsFile;

@@ -1,4 +1,4 @@
-#include "periodaggregator.h"
+#include "quotes/periodaggregator.h"
 
 #include <algorithm>
 

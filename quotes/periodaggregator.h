@@ -1,7 +1,8 @@
 #ifndef PERIODAGGREGATOR_H
 #define PERIODAGGREGATOR_H
 
-#include "quoteprovider.h"
+#include "quotes/quoteanswer.h"
+#include "quotes/quotequery.h"
 
 // The bar of a day, a week or a month made of a provider's daily bars, as
 // traders take it: the first session's open, the highest high, the lowest

@@ -1,6 +1,6 @@
-#include "quotecache.h"
+#include "quotes/quotecache.h"
 
-#include "settingsidentity.h"
+#include "core/config.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ QuoteCache::QuoteCache(const QString &directory)
 
 QString QuoteCache::defaultDirectory()
 {
-    return SettingsIdentity::folderIn(QStandardPaths::GenericCacheLocation)
+    return Config::folderIn(QStandardPaths::GenericCacheLocation)
            + QLatin1String("/quotes");
 }
 

@@ -1,7 +1,8 @@
 #ifndef QUOTECACHE_H
 #define QUOTECACHE_H
 
-#include "quotequery.h"
+#include "quotes/quoteanswer.h"
+#include "quotes/quotequery.h"
 
 #include <QString>
 

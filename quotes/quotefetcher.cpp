@@ -1,4 +1,4 @@
-#include "quotefetcher.h"
+#include "quotes/quotefetcher.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,8 +1,8 @@
 #ifndef QUOTEFETCHER_H
 #define QUOTEFETCHER_H
 
-#include "quoteprovider.h"
-#include "ratelimiter.h"
+#include "quotes/quoteprovider.h"
+#include "quotes/ratelimiter.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,7 +1,9 @@
 #ifndef QUOTEPROVIDER_H
 #define QUOTEPROVIDER_H
 
-#include "quotequery.h"
+#include "quotes/quoteanswer.h"
+#include "quotes/quotequery.h"
+#include "quotes/ratelimiter.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -12,41 +14,6 @@
 #include <QUrl>
 
 #include <memory>
-
-// Why a fetch gave no bar; the pages can only say INVALID, the program says why.
-enum class QuoteFailure {
-    None,
-    NoKey,
-    KeyRefused,
-    LimitReached,
-    UnknownSymbol,
-    NoNetwork,
-    TimedOut,
-    BadAnswer,
-    NoSource,
-    ShortHistory,
-};
-
-QString describe(QuoteFailure failure);
-
-// What a provider's answer says: its bars (any order), the exchange's zone
-// when it names one, or why there are none.
-struct QuoteAnswer
-{
-    QList<PriceBar> bars;
-    QTimeZone zone;
-    QuoteFailure failure = QuoteFailure::None;
-
-    static QuoteAnswer failed(QuoteFailure failure);
-    static QuoteAnswer of(const PriceBar &bar);
-};
-
-// How many requests a provider's free tier takes in a window of time.
-struct RateLimit
-{
-    int requests = 1;
-    int windowMs = 1000;
-};
 
 // A market-data service that answers with daily bars. Each knows its own
 // address, request and answer format; nothing else in the program does.

@@ -1,6 +1,6 @@
-#include "quotequery.h"
+#include "quotes/quotequery.h"
 
-#include "periodaggregator.h"
+#include "quotes/periodaggregator.h"
 
 const char QuoteQuery::ServiceHost[] = "query.tallowick.example";
 const char QuoteQuery::ServicePath[] = "/v1/public/yql";
@@ -58,12 +58,6 @@ bool isWeekend(const QDate &date)
     return date.dayOfWeek() >= Qt::Saturday;
 }
 
-}
-
-bool PriceBar::operator==(const PriceBar &other) const
-{
-    return date == other.date && open == other.open && high == other.high
-           && low == other.low && close == other.close;
 }
 
 QuoteQuery::QuoteQuery(const QString &symbol, Period period)

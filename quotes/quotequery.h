@@ -1,6 +1,8 @@
 #ifndef QUOTEQUERY_H
 #define QUOTEQUERY_H
 
+#include "quotes/quoteanswer.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -9,18 +11,6 @@
 #include <QUrl>
 
 #include <optional>
-
-// One bar of prices as the pages show them: plain decimal text.
-struct PriceBar
-{
-    QDate date;
-    QString open;
-    QString high;
-    QString low;
-    QString close;
-
-    bool operator==(const PriceBar &other) const;
-};
 
 // What a page asks the quote service for, read back out of its request, and
 // which of a provider's daily bars answers a day (PeriodAggregator makes the

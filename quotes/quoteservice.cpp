@@ -1,20 +1,17 @@
-#include "quoteservice.h"
+#include "quotes/quoteservice.h"
 
-#include "apikeystore.h"
-#include "periodaggregator.h"
-#include "settingsidentity.h"
+#include "core/config.h"
+#include "quotes/apikeystore.h"
+#include "quotes/periodaggregator.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
-#include <QSettings>
 #include <QTimer>
 #include <QWaitCondition>
 
 #include <algorithm>
 #include <memory>
 
-const char QuoteService::ProviderKey[] = "QuoteSource/provider";
-const char QuoteService::NoProvider[] = "none";
 
 namespace {
 
@@ -64,7 +61,7 @@ QuoteService::QuoteService(QObject *parent)
     : QObject(parent)
     , fetcher(new QuoteFetcher)
     , clock([] { return QDateTime::currentDateTimeUtc(); })
-    , provider(QLatin1String(NoProvider))
+    , provider(QLatin1String(Config::NoProvider))
 {
     worker.setObjectName(QStringLiteral("quotes"));
     fetcher->moveToThread(&worker);
@@ -80,9 +77,7 @@ QuoteService::~QuoteService()
 
 void QuoteService::load()
 {
-    QSettings settings(QLatin1String(SettingsIdentity::Organization),
-                       QLatin1String(SettingsIdentity::Application));
-    provider = settings.value(QLatin1String(ProviderKey), QLatin1String(NoProvider)).toString();
+    provider = Config::get(Config::QuoteProvider).toString();
     key = hasProvider() ? ApiKeyStore().read() : QString();
 }
 

@@ -1,8 +1,8 @@
 #ifndef QUOTESERVICE_H
 #define QUOTESERVICE_H
 
-#include "quotecache.h"
-#include "quotefetcher.h"
+#include "quotes/quotecache.h"
+#include "quotes/quotefetcher.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -21,10 +21,6 @@ class QuoteService : public QObject
 public:
     using Clock = std::function<QDateTime()>;
     using Done = std::function<void(const QuoteAnswer &)>;
-
-    // Settings group and key of the chosen provider.
-    static const char ProviderKey[];
-    static const char NoProvider[];
 
     explicit QuoteService(QObject *parent = nullptr);
     ~QuoteService() override;

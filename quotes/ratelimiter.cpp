@@ -1,4 +1,4 @@
-#include "ratelimiter.h"
+#include "quotes/ratelimiter.h"
 
 namespace {
 // Requests reach the provider a little later than they leave, and not all

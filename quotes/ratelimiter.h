@@ -1,9 +1,14 @@
 #ifndef RATELIMITER_H
 #define RATELIMITER_H
 
-#include "quoteprovider.h"
-
 #include <QList>
+
+// How many requests a provider's free tier takes in a window of time.
+struct RateLimit
+{
+    int requests = 1;
+    int windowMs = 1000;
+};
 
 // Keeps requests to a provider within its published rate: never more than
 // the limit's count inside any window of its length.

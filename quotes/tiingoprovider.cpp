@@ -1,4 +1,4 @@
-#include "tiingoprovider.h"
+#include "quotes/tiingoprovider.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

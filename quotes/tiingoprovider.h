@@ -1,7 +1,7 @@
 #ifndef TIINGOPROVIDER_H
 #define TIINGOPROVIDER_H
 
-#include "quoteprovider.h"
+#include "quotes/quoteprovider.h"
 
 class TiingoProvider : public QuoteProvider
 {

@@ -1,4 +1,4 @@
-#include "twelvedataprovider.h"
+#include "quotes/twelvedataprovider.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

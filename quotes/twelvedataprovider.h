@@ -1,7 +1,7 @@
 #ifndef TWELVEDATAPROVIDER_H
 #define TWELVEDATAPROVIDER_H
 
-#include "quoteprovider.h"
+#include "quotes/quoteprovider.h"
 
 class TwelveDataProvider : public QuoteProvider
 {

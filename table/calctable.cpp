@@ -1,11 +1,10 @@
-#include "calctable.h"
+#include "table/calctable.h"
 #include "ui_calctable.h"
 
-#include "cookiejar.h"
-#include "helpsystem.h"
-#include "linkrouting.h"
-#include "quotegateway.h"
-#include "quoteservice.h"
+#include "common/linkrouting.h"
+#include "quotes/quoteservice.h"
+#include "table/cookiejar.h"
+#include "webquotes/quotegateway.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -46,7 +45,6 @@ CalcTable::~CalcTable()
     // The window can go while shown, when the program is asked to end.
     commitPendingEdit();
     jar->deleteLater();
-    delete ui;
 }
 
 void CalcTable::linkCliked(const QUrl &url)
@@ -55,7 +53,7 @@ void CalcTable::linkCliked(const QUrl &url)
     if (text.contains(QLatin1String("none.none"))) {
         const QString topic = LinkRouting::topicFileName(text);
         qDebug().noquote() << topic;
-        helpWindow->showPage(LinkRouting::helpPageUrl(topic));
+        Q_EMIT helpRequested(LinkRouting::helpPageUrl(topic));
         return;
     }
     LinkRouting::openOutside(url);

@@ -2,10 +2,10 @@
 #define CALCTABLE_H
 
 #include <QDialog>
+#include <QScopedPointer>
 #include <QUrl>
 
 class cookieJar;
-class helpsystem;
 class QuoteGateway;
 class QuoteService;
 
@@ -21,9 +21,6 @@ public:
     explicit CalcTable(QWidget *parent = nullptr);
     ~CalcTable() override;
 
-    // Set by the creator before the window can be shown; not owned.
-    helpsystem *helpWindow = nullptr;
-
     // Takes the focus out of the page's field being edited, as a click
     // elsewhere would, so the page's own change handler stores a symbol that
     // was typed but not yet left.
@@ -35,6 +32,10 @@ public:
 public Q_SLOTS:
     void linkCliked(const QUrl &url);
 
+Q_SIGNALS:
+    // A help link in the page: the bundled help page to show.
+    void helpRequested(const QUrl &page);
+
 protected:
     void changeEvent(QEvent *e) override;
     void hideEvent(QHideEvent *e) override;
@@ -43,7 +44,7 @@ protected:
 private:
     void warmUpQuotes();
 
-    Ui::CalcTable *ui = nullptr;
+    QScopedPointer<Ui::CalcTable> ui;
     cookieJar *jar = nullptr;
     QuoteGateway *gateway = nullptr;
     QuoteService *quotes = nullptr;

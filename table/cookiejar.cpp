@@ -1,6 +1,6 @@
-#include "cookiejar.h"
+#include "table/cookiejar.h"
 
-#include "settingsidentity.h"
+#include "core/config.h"
 
 #include <QNetworkCookie>
 #include <QSettings>
@@ -8,7 +8,6 @@
 #include <algorithm>
 
 namespace {
-const char StoreKey[] = "cookieJar";
 // The maker's site, which serves the table page's message frame; the same
 // host as the pages' makerSite, whatever the scheme.
 const char MakerSiteHost[] = "www.tallowick.example";
@@ -59,8 +58,7 @@ QVariantList rawForms(const QList<QNetworkCookie> &cookies)
 
 cookieJar::cookieJar(QObject *parent)
     : QNetworkCookieJar(parent)
-    , settings(new QSettings(QLatin1String(SettingsIdentity::Organization),
-                             QLatin1String(SettingsIdentity::Application)))
+    , settings(Config::open())
 {
     load();
 }
@@ -70,12 +68,11 @@ cookieJar::~cookieJar()
     // A save asked for by the page's last script may not have run yet.
     saveCookies();
     settings->sync();
-    delete settings;
 }
 
 void cookieJar::load()
 {
-    const QVariantList elements = settings->value(QLatin1String(StoreKey)).toList();
+    const QVariantList elements = settings->value(Config::name(Config::TableCookies)).toList();
     QList<QNetworkCookie> cookies;
     for (const QVariant &element : elements)
         cookies += QNetworkCookie::parseCookies(element.toByteArray());
@@ -108,5 +105,5 @@ void cookieJar::saveCookies()
     if (cookies == stored)
         return;
     stored = cookies;
-    settings->setValue(QLatin1String(StoreKey), stored);
+    settings->setValue(Config::name(Config::TableCookies), stored);
 }

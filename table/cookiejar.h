@@ -4,6 +4,8 @@
 #include <QNetworkCookieJar>
 #include <QVariant>
 
+#include <memory>
+
 class QSettings;
 
 // Keeps the table page's cookies, and those of the maker's site whose
@@ -30,7 +32,7 @@ public Q_SLOTS:
 private:
     void load();
 
-    QSettings *settings = nullptr;
+    std::unique_ptr<QSettings> settings;
     // The raw forms of the cookies the store held when last read or written.
     QVariantList stored;
     bool savePending = false;

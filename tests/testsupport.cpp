@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "settingsidentity.h"
+#include "core/config.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -43,11 +43,6 @@ QWebFrame *findFrame(QWebFrame *frame, const QString &name)
 }
 
 // Opened anew for every access, so each sees what the program last synced.
-QSettings *openStore()
-{
-    return new QSettings(QLatin1String(SettingsIdentity::Organization),
-                         QLatin1String(SettingsIdentity::Application));
-}
 
 QStringList captured;
 QtMessageHandler previousHandler = nullptr;
@@ -79,26 +74,26 @@ const char TestSupport::JarKey[] = "cookieJar";
 
 QString TestSupport::storeFileName()
 {
-    QScopedPointer<QSettings> store(openStore());
+    const std::unique_ptr<QSettings> store = Config::open();
     return store->fileName();
 }
 
 QVariant TestSupport::storedJar()
 {
-    QScopedPointer<QSettings> store(openStore());
-    return store->value(QLatin1String(JarKey));
+    const std::unique_ptr<QSettings> store = Config::open();
+    return store->value(Config::name(Config::TableCookies));
 }
 
 void TestSupport::writeStoredJar(const QVariant &value)
 {
-    QScopedPointer<QSettings> store(openStore());
-    store->setValue(QLatin1String(JarKey), value);
+    const std::unique_ptr<QSettings> store = Config::open();
+    store->setValue(Config::name(Config::TableCookies), value);
     store->sync();
 }
 
 void TestSupport::clearStore()
 {
-    QScopedPointer<QSettings> store(openStore());
+    const std::unique_ptr<QSettings> store = Config::open();
     store->clear();
     store->sync();
     QFile::remove(store->fileName());

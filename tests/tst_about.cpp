@@ -1,7 +1,7 @@
-#include "about.h"
-#include "tallowickcalculator.h"
+#include "about/about.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "apikeystore.h"
+#include "quotes/apikeystore.h"
 #include "testsupport.h"
 
 #include <QDBusConnection>

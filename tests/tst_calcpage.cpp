@@ -1,7 +1,7 @@
-#include "tallowickcalculator.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
 #include "messagesite.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QPointer>
 #include <QSignalSpy>

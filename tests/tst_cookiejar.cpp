@@ -1,6 +1,6 @@
-#include "cookiejar.h"
+#include "common/webconfig.h"
+#include "table/cookiejar.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QDateTime>
 #include <QFile>

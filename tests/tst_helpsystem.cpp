@@ -1,8 +1,8 @@
-#include "abouthelp.h"
-#include "helpsystem.h"
-#include "linkrouting.h"
+#include "common/linkrouting.h"
+#include "common/webconfig.h"
+#include "help/abouthelp.h"
+#include "help/helpsystem.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -1,8 +1,8 @@
-#include "calctable.h"
-#include "helpsystem.h"
-#include "tallowickcalculator.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
+#include "help/helpsystem.h"
+#include "table/calctable.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QAction>
 #include <QDesktopServices>

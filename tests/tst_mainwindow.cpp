@@ -1,9 +1,9 @@
-#include "calctable.h"
-#include "helpsystem.h"
-#include "about.h"
-#include "tallowickcalculator.h"
+#include "about/about.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
+#include "help/helpsystem.h"
+#include "table/calctable.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QAction>
 #include <QMenu>

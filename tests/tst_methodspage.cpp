@@ -1,8 +1,8 @@
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
 #include "fakequoteservice.h"
-#include "helpsystem.h"
-#include "tallowickcalculator.h"
+#include "help/helpsystem.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QAbstractItemView>
 #include <QNetworkProxy>

@@ -1,4 +1,4 @@
-#include "quotequery.h"
+#include "quotes/quotequery.h"
 #include "testsupport.h"
 
 #include <QJsonArray>

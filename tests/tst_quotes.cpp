@@ -1,8 +1,8 @@
-#include "calctable.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
 #include "fakequoteservice.h"
-#include "tallowickcalculator.h"
+#include "table/calctable.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QNetworkProxy>
 #include <QTest>

@@ -1,18 +1,19 @@
-#include "calctable.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
+#include "core/config.h"
 #include "providerstandin.h"
-#include "quotegateway.h"
-#include "quotecache.h"
-#include "quotefetcher.h"
-#include "quoteservice.h"
-#include "tallowickcalculator.h"
+#include "quotes/quotecache.h"
+#include "quotes/quotefetcher.h"
+#include "quotes/quoteservice.h"
+#include "table/calctable.h"
 #include "testsupport.h"
-#include "webconfig.h"
+#include "webquotes/quotegateway.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -375,7 +376,7 @@ void TestQuoteSource::warmUp()
 // to the dialog; the request itself goes out as it always did.
 void TestQuoteSource::noSourceMessage()
 {
-    choose(QLatin1String(QuoteService::NoProvider), QString(), newYork(QTime(17, 0)));
+    choose(QLatin1String(Config::NoProvider), QString(), newYork(QTime(17, 0)));
     QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
     QCOMPARE(fetchOnCalcPage(QStringLiteral("IBM")), QLatin1String(Invalid));
     QTRY_COMPARE(failed.count(), 1);

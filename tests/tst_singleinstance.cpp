@@ -1,8 +1,8 @@
-#include "singleinstance.h"
-#include "tallowickcalculator.h"
-#include "calctable.h"
+#include "app/singleinstance.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
+#include "table/calctable.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QDir>
 #include <QProcess>

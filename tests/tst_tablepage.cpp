@@ -1,9 +1,9 @@
-#include "calctable.h"
-#include "helpsystem.h"
-#include "tallowickcalculator.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
+#include "help/helpsystem.h"
 #include "messagesite.h"
+#include "table/calctable.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>

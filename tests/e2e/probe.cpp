@@ -33,10 +33,10 @@
 //
 // Exits with 1 and a message on stderr when a query cannot be answered.
 
-#include "highdpi.h"
-#include "tallowickcalculator.h"
+#include "app/highdpi.h"
+#include "app/tallowickcalculator.h"
+#include "common/webconfig.h"
 #include "testsupport.h"
-#include "webconfig.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,12 @@
-#include "quotesourcedialog.h"
+#include "quotesource/quotesourcedialog.h"
 #include "ui_quotesourcedialog.h"
 
-#include "apikeystore.h"
-#include "linkrouting.h"
-#include "quoteservice.h"
-#include "settingsidentity.h"
+#include "common/linkrouting.h"
+#include "core/config.h"
+#include "quotes/apikeystore.h"
+#include "quotes/quoteservice.h"
 
 #include <QPointer>
-#include <QSettings>
 
 QuoteSourceDialog::QuoteSourceDialog(QuoteService *service, QWidget *parent)
     : QDialog(parent)
@@ -15,7 +14,7 @@ QuoteSourceDialog::QuoteSourceDialog(QuoteService *service, QWidget *parent)
     , service(service)
 {
     ui->setupUi(this);
-    ui->providerBox->addItem(tr("None"), QLatin1String(QuoteService::NoProvider));
+    ui->providerBox->addItem(tr("None"), QLatin1String(Config::NoProvider));
     const QStringList ids = QuoteProvider::ids();
     for (const QString &id : ids)
         ui->providerBox->addItem(QuoteProvider::create(id)->name(), id);
@@ -30,10 +29,7 @@ QuoteSourceDialog::QuoteSourceDialog(QuoteService *service, QWidget *parent)
     connect(ui->testButton, &QPushButton::clicked, this, &QuoteSourceDialog::runTest);
 }
 
-QuoteSourceDialog::~QuoteSourceDialog()
-{
-    delete ui;
-}
+QuoteSourceDialog::~QuoteSourceDialog() = default;
 
 // Starts from what is stored each time, so Cancel leaves no trace.
 void QuoteSourceDialog::showEvent(QShowEvent *event)
@@ -97,10 +93,7 @@ void QuoteSourceDialog::accept()
 {
     const QString provider = chosenProvider();
     const QString key = ui->keyEdit->text().trimmed();
-    QSettings settings(QLatin1String(SettingsIdentity::Organization),
-                       QLatin1String(SettingsIdentity::Application));
-    settings.setValue(QLatin1String(QuoteService::ProviderKey), provider);
-    settings.sync();
+    Config::set(Config::QuoteProvider, provider);
     ApiKeyStore().write(key);
     service->use(provider, key);
     QDialog::accept();

@@ -1,4 +1,4 @@
-#include "linkrouting.h"
+#include "common/linkrouting.h"
 
 #include <QDebug>
 #include <QDesktopServices>

@@ -2,6 +2,7 @@
 #define QUOTESOURCEDIALOG_H
 
 #include <QDialog>
+#include <QScopedPointer>
 
 class QuoteService;
 
@@ -29,7 +30,7 @@ private:
     void runTest();
     QString chosenProvider() const;
 
-    Ui::QuoteSourceDialog *ui = nullptr;
+    QScopedPointer<Ui::QuoteSourceDialog> ui;
     QuoteService *service = nullptr;
 };
 

@@ -1,6 +1,6 @@
-#include "webconfig.h"
+#include "common/webconfig.h"
 
-#include "settingsidentity.h"
+#include "core/config.h"
 
 #include <QNetworkProxyFactory>
 #include <QWebSettings>
@@ -15,7 +15,7 @@ void WebConfig::apply()
     // which QtWebKit leaves off; without a folder it would end with the program.
     settings->setAttribute(QWebSettings::LocalStorageEnabled, true);
     settings->setLocalStoragePath(
-        SettingsIdentity::folderIn(QStandardPaths::GenericDataLocation)
+        Config::folderIn(QStandardPaths::GenericDataLocation)
         + QLatin1String("/LocalStorage"));
     // Traders behind a company proxy expect http_proxy and friends to apply.
     QNetworkProxyFactory::setUseSystemConfiguration(true);

@@ -1,7 +1,7 @@
 #ifndef QUOTEREPLY_H
 #define QUOTEREPLY_H
 
-#include "quoteprovider.h"
+#include "quotes/quoteanswer.h"
 
 #include <QNetworkReply>
 

@@ -1,7 +1,7 @@
-#include "quotegateway.h"
+#include "webquotes/quotegateway.h"
 
-#include "quotereply.h"
-#include "quoteservice.h"
+#include "quotes/quoteservice.h"
+#include "webquotes/quotereply.h"
 
 QuoteGateway::QuoteGateway(QObject *parent)
     : QNetworkAccessManager(parent)

@@ -1,4 +1,4 @@
-#include "calculatorview.h"
+#include "common/calculatorview.h"
 
 #include <QFile>
 #include <QWebFrame>

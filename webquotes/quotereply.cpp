@@ -1,4 +1,4 @@
-#include "quotereply.h"
+#include "webquotes/quotereply.h"
 
 #include <QTimer>
 

@@ -1,0 +1,60 @@
+#include "core/config.h"
+
+#include <QSettings>
+
+const char Config::Organization[] = "Tallowick";
+const char Config::Application[] = "Tallowick Calculator";
+const char Config::NoProvider[] = "none";
+
+namespace {
+
+struct Entry
+{
+    Config::Key key;
+    const char *name;
+    QVariant defaultValue;
+};
+
+// Names are stored in users' settings files: never rename one.
+const Entry Entries[] = {
+    {Config::QuoteProvider, "QuoteSource/provider", QLatin1String(Config::NoProvider)},
+    {Config::QuoteApiKey, "QuoteSource/apiKey", QString()},
+    {Config::TableCookies, "cookieJar", QVariantList()},
+};
+
+const Entry &entry(Config::Key key)
+{
+    for (const Entry &e : Entries) {
+        if (e.key == key)
+            return e;
+    }
+    Q_UNREACHABLE();
+}
+
+}
+
+std::unique_ptr<QSettings> Config::open()
+{
+    return std::make_unique<QSettings>(QLatin1String(Organization), QLatin1String(Application));
+}
+
+QString Config::name(Key key)
+{
+    return QLatin1String(entry(key).name);
+}
+
+QVariant Config::get(Key key)
+{
+    return open()->value(name(key), entry(key).defaultValue);
+}
+
+void Config::set(Key key, const QVariant &value)
+{
+    open()->setValue(name(key), value);
+}
+
+QString Config::folderIn(QStandardPaths::StandardLocation location)
+{
+    return QStandardPaths::writableLocation(location) + QLatin1Char('/')
+           + QLatin1String(Organization) + QLatin1Char('/') + QLatin1String(Application);
+}

@@ -1,0 +1,52 @@
+#include "quotes/quoteanswer.h"
+
+#include <QCoreApplication>
+
+bool PriceBar::operator==(const PriceBar &other) const
+{
+    return date == other.date && open == other.open && high == other.high
+           && low == other.low && close == other.close;
+}
+
+QString describe(QuoteFailure failure)
+{
+    switch (failure) {
+    case QuoteFailure::None: return QString();
+    case QuoteFailure::NoKey:
+        return QCoreApplication::translate("QuoteProvider", "no API key is set");
+    case QuoteFailure::KeyRefused:
+        return QCoreApplication::translate("QuoteProvider", "the API key was refused");
+    case QuoteFailure::LimitReached:
+        return QCoreApplication::translate("QuoteProvider", "the request limit is reached");
+    case QuoteFailure::UnknownSymbol:
+        return QCoreApplication::translate("QuoteProvider", "unknown symbol");
+    case QuoteFailure::NoNetwork:
+        return QCoreApplication::translate("QuoteProvider", "the quote source cannot be reached");
+    case QuoteFailure::TimedOut:
+        return QCoreApplication::translate("QuoteProvider", "no answer within 10 seconds");
+    case QuoteFailure::BadAnswer:
+        return QCoreApplication::translate("QuoteProvider", "the answer could not be read");
+    case QuoteFailure::NoSource:
+        return QCoreApplication::translate(
+            "QuoteProvider",
+            "the quote service cannot be reached; choose a quote source under Tools, Quote Source…");
+    case QuoteFailure::ShortHistory:
+        return QCoreApplication::translate("QuoteProvider",
+                                           "the price history is too short for a whole week or month");
+    }
+    return QString();
+}
+
+QuoteAnswer QuoteAnswer::failed(QuoteFailure failure)
+{
+    QuoteAnswer answer;
+    answer.failure = failure;
+    return answer;
+}
+
+QuoteAnswer QuoteAnswer::of(const PriceBar &bar)
+{
+    QuoteAnswer answer;
+    answer.bars = {bar};
+    return answer;
+}
