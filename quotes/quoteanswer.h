@@ -41,6 +41,10 @@ struct QuoteAnswer
     QList<PriceBar> bars;
     QTimeZone zone;
     QuoteFailure failure = QuoteFailure::None;
+    // The bar shown may still change: the provider has not yet published
+    // the last session's final prices, so that session or an older one
+    // stands for now.
+    bool provisional = false;
 
     static QuoteAnswer failed(QuoteFailure failure);
     static QuoteAnswer of(const PriceBar &bar);
