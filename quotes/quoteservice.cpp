@@ -130,14 +130,21 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
     }, Qt::QueuedConnection);
 }
 
-QuoteAnswer QuoteService::answer(const QuoteQuery &query)
+QuoteFailure QuoteService::unaskable(const QuoteQuery &query) const
 {
     if (!hasProvider())
-        return QuoteAnswer::failed(QuoteFailure::NoSource);
+        return QuoteFailure::NoSource;
     if (key.isEmpty())
-        return QuoteAnswer::failed(QuoteFailure::NoKey);
+        return QuoteFailure::NoKey;
     if (!isTicker(query.symbol()))
-        return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
+        return QuoteFailure::UnknownSymbol;
+    return QuoteFailure::None;
+}
+
+QuoteAnswer QuoteService::answer(const QuoteQuery &query)
+{
+    if (const QuoteFailure failure = unaskable(query); failure != QuoteFailure::None)
+        return QuoteAnswer::failed(failure);
     const QDateTime now = clock();
     if (const std::optional<PriceBar> bar = cache.find(provider, query, now))
         return QuoteAnswer::of(*bar);
@@ -172,16 +179,28 @@ void QuoteService::warmUp(const QStringList &symbols)
     }
 }
 
+void QuoteService::fetch(const QuoteQuery &query, const Done &done)
+{
+    if (const QuoteFailure failure = unaskable(query); failure != QuoteFailure::None)
+        return done(QuoteAnswer::failed(failure));
+    const QDateTime now = clock();
+    if (const std::optional<PriceBar> bar = cache.find(provider, query, now))
+        return done(QuoteAnswer::of(*bar));
+    submit(makeJob(provider, key, query, now), now, onThisThread(done));
+}
+
+QuoteService::Done QuoteService::onThisThread(const Done &done)
+{
+    return [this, done](const QuoteAnswer &answer) {
+        QMetaObject::invokeMethod(this, [done, answer] { done(answer); }, Qt::QueuedConnection);
+    };
+}
+
 void QuoteService::test(const QString &providerId, const QString &apiKey, const QString &symbol,
                         const Done &done)
 {
     const QDateTime now = clock();
-    submit(makeJob(providerId, apiKey, QuoteQuery(symbol), now), now,
-           [this, done](const QuoteAnswer &answer) {
-               QMetaObject::invokeMethod(this, [done, answer] { done(answer); },
-                                         Qt::QueuedConnection);
-           },
-           false);
+    submit(makeJob(providerId, apiKey, QuoteQuery(symbol), now), now, onThisThread(done), false);
 }
 
 void QuoteService::report(QuoteFailure failure, const QString &symbol)

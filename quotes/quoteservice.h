@@ -37,6 +37,9 @@ public:
     QuoteAnswer answer(const QuoteQuery &query);
     // Fetches what the cache lacks, in the background.
     void warmUp(const QStringList &symbols);
+    // The bar for a query without waiting for it: from the cache at once,
+    // else done runs on this thread when the provider has answered.
+    void fetch(const QuoteQuery &query, const Done &done);
     // Asks a provider with a key not yet stored; done runs on this thread.
     void test(const QString &providerId, const QString &key, const QString &symbol,
               const Done &done);
@@ -59,6 +62,10 @@ private:
     QuoteJob makeJob(const QString &providerId, const QString &key, const QuoteQuery &query,
                      const QDateTime &now) const;
     void flushReports();
+    // done, called from the fetcher's thread, runs on this one.
+    Done onThisThread(const Done &done);
+    // Why the query cannot be asked for at all, or None.
+    QuoteFailure unaskable(const QuoteQuery &query) const;
 
     QThread worker;
     QuoteFetcher *fetcher = nullptr;

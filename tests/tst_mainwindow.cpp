@@ -78,13 +78,13 @@ void TestMainWindow::menus()
         QStringList entries;
         const auto actions = menuAction->menu()->actions();
         for (QAction *action : actions) {
-            entries << action->text();
-            QVERIFY(action->shortcut().isEmpty());
+            const QString shortcut = action->shortcut().toString();
+            entries << (shortcut.isEmpty() ? action->text() : action->text() + QLatin1Char('\t') + shortcut);
         }
         contents << entries.join(QLatin1Char('|'));
     }
     QCOMPARE(titles, QStringList({"&File", "&Tools", "&Help"}));
-    QCOMPARE(contents, QStringList({"&Exit", QString::fromUtf8("Calc Table|Quote Source…"),
+    QCOMPARE(contents, QStringList({"&Exit", QString::fromUtf8("Calc Table|Quote Source…|Level &Board\tCtrl+B"),
                                     "&Help|&About"}));
 }
 

@@ -1,0 +1,82 @@
+#include "board/levelboard.h"
+#include "ui_levelboard.h"
+
+#include "board/ladderdelegate.h"
+#include "board/levelwatch.h"
+
+#include <QHeaderView>
+#include <QShortcut>
+
+namespace {
+const int AgeingMs = 30 * 1000;
+}
+
+LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , ui(new Ui::LevelBoard)
+    , watch(watch)
+{
+    ui->setupUi(this);
+    // Closing the board never ends the program: watching goes on from the tray.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    ui->table->setModel(watch->model());
+    ui->table->setItemDelegateForColumn(LevelBoardModel::Ladder, new LadderDelegate(this));
+    ui->table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->table->horizontalHeader()->setStretchLastSection(true);
+    fillChoices();
+
+    connect(ui->methodBox, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        this->watch->setMethod(ui->methodBox->itemData(index).toString());
+    });
+    connect(ui->periodBox, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        this->watch->setPeriod(QuoteQuery::Periods.at(index));
+    });
+    connect(ui->watchBox, &QCheckBox::toggled, watch, &LevelWatch::setWatching);
+    connect(ui->refreshButton, &QPushButton::clicked, watch, &LevelWatch::refreshNow);
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, watch,
+            &LevelWatch::refreshNow);
+    connect(watch, &LevelWatch::changed, this, &LevelBoard::showState);
+    connect(watch, &LevelWatch::alerted, this, &LevelBoard::showState);
+    connect(&ageing, &QTimer::timeout, this, &LevelBoard::showState);
+    ageing.setInterval(AgeingMs);
+}
+
+LevelBoard::~LevelBoard() = default;
+
+void LevelBoard::fillChoices()
+{
+    for (const auto &method : watch->methods())
+        ui->methodBox->addItem(method.second, method.first);
+    ui->methodBox->setCurrentIndex(qMax(0, ui->methodBox->findData(watch->method())));
+    ui->periodBox->setCurrentIndex(QuoteQuery::Periods.indexOf(watch->period()));
+    ui->watchBox->setChecked(watch->watching());
+}
+
+void LevelBoard::showState()
+{
+    const QDateTime next = watch->nextRefresh();
+    ui->nextLabel->setText(next.isNull() ? QString()
+                                         : tr("Next refresh %1").arg(LevelBoardModel::clockTime(next)));
+    ui->statusLabel->setText(watch->status());
+    const QList<Crossing> alerts = watch->sessionAlerts();
+    if (ui->alertList->count() != alerts.size()) {
+        ui->alertList->clear();
+        for (const Crossing &crossing : alerts)
+            ui->alertList->addItem(crossing.message());
+    }
+}
+
+void LevelBoard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watch->setShown(true);
+    showState();
+    ageing.start();
+}
+
+void LevelBoard::hideEvent(QHideEvent *event)
+{
+    ageing.stop();
+    watch->setShown(false);
+    QWidget::hideEvent(event);
+}

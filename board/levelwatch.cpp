@@ -1,0 +1,277 @@
+#include "board/levelwatch.h"
+
+#include "board/pivotscript.h"
+#include "common/storedtable.h"
+#include "core/config.h"
+#include "quotes/quoteprovider.h"
+#include "quotes/quoteservice.h"
+
+#include <QDebug>
+
+namespace {
+
+const char PeriodKeys[] = "dwm";
+
+// How long ago, roughly, as a person says it.
+QString age(qint64 seconds)
+{
+    if (seconds < 90)
+        return LevelWatch::tr("just now");
+    if (seconds < 90 * 60)
+        return LevelWatch::tr("%n min ago", nullptr, int((seconds + 30) / 60));
+    return LevelWatch::tr("%n h ago", nullptr, int((seconds + 1800) / 3600));
+}
+
+QDate exchangeDate(const QDateTime &at)
+{
+    return at.toTimeZone(QuoteQuery::defaultExchangeZone()).date();
+}
+
+}
+
+LevelWatch::LevelWatch(QuoteService *quotes, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , quotes(quotes)
+    , clock(clock ? clock : [] { return QDateTime::currentDateTimeUtc(); })
+    , schedule(this->clock)
+    , chosenMethod(Config::get(Config::BoardMethod).toString())
+    , watchOn(Config::get(Config::BoardWatch).toBool())
+{
+    const int period = QByteArray(PeriodKeys).indexOf(Config::get(Config::BoardPeriod).toString().toLatin1());
+    chosenPeriod = period >= 0 && period < QuoteQuery::Periods.size() ? QuoteQuery::Periods.at(period)
+                                                                      : QuoteQuery::Daily;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, &LevelWatch::refresh);
+    connect(&rows, &LevelBoardModel::alertsSwitched, this, &LevelWatch::alertsSwitched);
+    if (watchOn)
+        activate();
+}
+
+LevelWatch::~LevelWatch() = default;
+
+QString LevelWatch::periodKey(QuoteQuery::Period period)
+{
+    return QString(QLatin1Char(PeriodKeys[QuoteQuery::Periods.indexOf(period)]));
+}
+
+const PivotScript &LevelWatch::script() const
+{
+    if (!pivots)
+        pivots = std::make_unique<PivotScript>();
+    return *pivots;
+}
+
+QList<QPair<QString, QString>> LevelWatch::methods() const
+{
+    return script().methods();
+}
+
+void LevelWatch::setMethod(const QString &method)
+{
+    if (method == chosenMethod)
+        return;
+    chosenMethod = method;
+    Config::set(Config::BoardMethod, method);
+    recomputeLevels();
+}
+
+void LevelWatch::setPeriod(QuoteQuery::Period period)
+{
+    if (period == chosenPeriod)
+        return;
+    chosenPeriod = period;
+    Config::set(Config::BoardPeriod, periodKey(period));
+    if (started)
+        fetchAllLevels();
+}
+
+void LevelWatch::setWatching(bool on)
+{
+    watchOn = on;
+    Config::set(Config::BoardWatch, on);
+    activate();
+}
+
+void LevelWatch::setShown(bool isShown)
+{
+    shown = isShown;
+    activate();
+}
+
+// The first time it is needed the board reads the table and fetches the
+// levels; after that it only keeps the schedule going, or stops it.
+void LevelWatch::activate()
+{
+    if (active() && !started) {
+        started = true;
+        reloadSymbols();
+        session = exchangeDate(clock());
+    }
+    reschedule();
+}
+
+void LevelWatch::reloadSymbols()
+{
+    const QStringList before = rows.symbols();
+    rows.setSymbols(StoredTable::symbols(), Config::get(Config::BoardAlertsOff).toStringList());
+    schedule.setSymbolCount(rows.rowCount());
+    cursor = 0;
+    for (const QString &symbol : rows.symbols()) {
+        if (!before.contains(symbol))
+            fetchLevels(symbol);
+    }
+    reschedule();
+}
+
+void LevelWatch::fetchAllLevels()
+{
+    for (const QString &symbol : rows.symbols())
+        fetchLevels(symbol);
+}
+
+// The levels come from the chosen period's bar; the change from the last
+// session's close. One request to the provider answers both.
+void LevelWatch::fetchLevels(const QString &symbol)
+{
+    const QuoteQuery::Period period = chosenPeriod;
+    quotes->fetch(QuoteQuery(symbol, period), [this, symbol, period](const QuoteAnswer &answer) {
+        const int index = rows.rowOf(symbol);
+        if (index < 0 || period != chosenPeriod)
+            return;
+        if (answer.failure != QuoteFailure::None) {
+            rows.setProblem(index, describe(answer.failure));
+            failed(answer.failure);
+            return;
+        }
+        const PriceBar bar = answer.bars.first();
+        quotes->fetch(QuoteQuery(symbol), [this, symbol, bar](const QuoteAnswer &day) {
+            const int index = rows.rowOf(symbol);
+            if (index < 0)
+                return;
+            const double close = day.failure == QuoteFailure::None ? day.bars.first().close.toDouble() : qQNaN();
+            rows.setLevels(index, bar, script().levels(chosenMethod, bar), close);
+            Q_EMIT changed();
+        });
+    });
+}
+
+void LevelWatch::recomputeLevels()
+{
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const BoardRow &row = rows.row(i);
+        if (row.bar)
+            rows.setLevels(i, *row.bar, script().levels(chosenMethod, *row.bar), row.previousClose);
+    }
+    Q_EMIT changed();
+}
+
+// A new session brings new levels, and none of its rows has crossed one yet.
+void LevelWatch::startSession()
+{
+    session = exchangeDate(clock());
+    alerts.clear();
+    rows.unmarkAll();
+    fetchAllLevels();
+}
+
+void LevelWatch::refreshNow()
+{
+    if (!started)
+        activate();
+    const QDateTime allowed = schedule.allowedAt(schedule.batchSize());
+    if (allowed > clock()) {
+        limitedUntil = allowed;
+        Q_EMIT changed();
+        return;
+    }
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (!rows.row(i).bar)
+            fetchLevels(rows.row(i).symbol);
+    }
+    refresh();
+}
+
+void LevelWatch::refresh()
+{
+    if (exchangeDate(clock()) != session)
+        startSession();
+    limitedUntil = QDateTime();
+    reschedule();
+}
+
+QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price)
+{
+    const int index = rows.rowOf(symbol);
+    if (index < 0)
+        return {};
+    rows.setPrice(index, price);
+    const BoardRow &row = rows.row(index);
+    const QList<Crossing> found = crossings.update(symbol, exchangeDate(price.time), row.levels, price);
+    if (!row.alerts)
+        return {};
+    for (const Crossing &crossing : found) {
+        rows.mark(index);
+        alerts.prepend(crossing);
+        qWarning().noquote() << crossing.logLine();
+    }
+    return found;
+}
+
+void LevelWatch::failed(QuoteFailure why)
+{
+    const auto provider = QuoteProvider::create(quotes->providerId());
+    failure = provider ? provider->name() + QLatin1String(": ") + describe(why) : describe(why);
+    Q_EMIT changed();
+}
+
+void LevelWatch::succeeded()
+{
+    failure.clear();
+}
+
+void LevelWatch::reschedule()
+{
+    const QDateTime next = nextRefresh();
+    if (next.isNull()) {
+        timer.stop();
+    } else {
+        timer.start(int(qBound(qint64(0), clock().msecsTo(next), qint64(INT_MAX))));
+    }
+    Q_EMIT changed();
+}
+
+QDateTime LevelWatch::nextRefresh() const
+{
+    return active() ? schedule.next() : QDateTime();
+}
+
+QString LevelWatch::status() const
+{
+    QStringList parts;
+    if (rows.rowCount() == 0)
+        parts << tr("The table has no symbols: type them in under Tools, Calc Table");
+    if (!quotes->hasProvider())
+        parts << tr("No quote source: choose one under Tools, Quote Source…");
+    else if (!failure.isEmpty())
+        parts << failure;
+    if (limitedUntil.isValid())
+        parts << tr("Limit reached: the next refresh can go at %1").arg(LevelBoardModel::clockTime(limitedUntil));
+    const QDateTime now = clock();
+    if (!RefreshSchedule::inSession(now))
+        parts << tr("Market closed: the session opens %1").arg(LevelBoardModel::clockTime(RefreshSchedule::nextOpening(now)));
+    QDateTime newest;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        newest = qMax(newest, rows.row(i).price.time);
+    if (newest.isValid())
+        parts << tr("Prices of %1, %2").arg(LevelBoardModel::clockTime(newest), age(newest.secsTo(now)));
+    return parts.join(QStringLiteral(" · "));
+}
+
+void LevelWatch::alertsSwitched(const QString &symbol, bool on)
+{
+    QStringList off = Config::get(Config::BoardAlertsOff).toStringList();
+    off.removeAll(symbol);
+    if (!on)
+        off.append(symbol);
+    Config::set(Config::BoardAlertsOff, off);
+}
