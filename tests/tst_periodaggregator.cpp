@@ -6,7 +6,6 @@ Q_DECLARE_METATYPE(QuoteQuery::Period)
 
 namespace {
 
-const QTimeZone NewYork(QByteArrayLiteral("America/New_York"));
 
 // A few sessions of early 2026, newest first as Twelve Data sends them.
 // Monday 16 February is a holiday; February ends on a Saturday; highs
@@ -30,7 +29,7 @@ const QList<PriceBar> Sessions = {
 // exchange's, not the clock's.
 QDateTime newYork(int month, int day, int hour, int minute = 0)
 {
-    return QDateTime(QDate(2026, month, day), QTime(hour, minute), NewYork).toUTC();
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), ExchangeCalendar::zone()).toUTC();
 }
 
 QString text(const QuoteAnswer &answer)
@@ -103,7 +102,7 @@ void TestPeriodAggregator::bar()
     QFETCH(QString, expected);
 
     const QList<PriceBar> history = Sessions.mid(0, oldestKept);
-    QCOMPARE(text(PeriodAggregator(period, NewYork).bar(history, now)), expected);
+    QCOMPARE(text(PeriodAggregator(period, ExchangeCalendar()).bar(history, now)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPeriodAggregator)
