@@ -1,3 +1,4 @@
+#include "bartext.h"
 #include "quotes/exchangecalendar.h"
 #include "quotes/periodaggregator.h"
 #include "quotes/quotecache.h"
@@ -26,15 +27,6 @@ QByteArray tiingoRows(const QStringList &rows)
                     .arg(f.at(0), f.at(1), f.at(2), f.at(3), f.at(4), f.value(5, QStringLiteral("1.0")));
     }
     return '[' + days.join(QLatin1Char(',')).toUtf8() + ']';
-}
-
-QString text(const QuoteAnswer &answer)
-{
-    if (answer.failure != QuoteFailure::None)
-        return describe(answer.failure);
-    const PriceBar &bar = answer.bars.first();
-    return QStringList{bar.date.toString(Qt::ISODate), bar.open, bar.high, bar.low, bar.close}
-        .join(QLatin1Char('|'));
 }
 
 }
@@ -177,7 +169,7 @@ void TestExchangeCalendar::barShown()
 
     const QuoteAnswer read = QuoteProvider::create(QStringLiteral("tiingo"))->read(200, tiingoRows(rows));
     const QuoteAnswer answer = PeriodAggregator(period, ExchangeCalendar(provider)).bar(read.bars, now);
-    QCOMPARE(text(answer), shown);
+    QCOMPARE(barText(answer), shown);
     QCOMPARE(answer.provisional, provisional);
     QCOMPARE(answer.until, until);
 
@@ -188,7 +180,7 @@ void TestExchangeCalendar::barShown()
     cache.store(provider, query, now, answer);
     const std::optional<QuoteAnswer> kept = cache.find(provider, query, until.addSecs(-1));
     QVERIFY(kept);
-    QCOMPARE(text(*kept), shown);
+    QCOMPARE(barText(*kept), shown);
     QCOMPARE(kept->provisional, provisional);
     QVERIFY(!cache.find(provider, query, until));
 }

@@ -1,10 +1,9 @@
+#include "bartext.h"
 #include "quotes/exchangecalendar.h"
 #include "quotes/periodaggregator.h"
 #include "quotes/quoteprovider.h"
 
 #include <QTest>
-
-Q_DECLARE_METATYPE(QuoteFailure)
 
 namespace {
 
@@ -63,17 +62,12 @@ const Row Wednesday{"2026-03-11", "168.5", "170.25", "167.5", "169.9"};
 const Row Thursday{"2026-03-12", "171", "172.75", "170.5", "172.1"};
 const char ThursdayBar[] = "2026-03-12|171.00|172.75|170.50|172.10";
 
-// What a page gets: Thursday's bar as text, or the failure.
+// What a page gets of an answer read at noon: Thursday's bar, or the failure.
 QString shown(const QuoteAnswer &read)
 {
     if (read.failure != QuoteFailure::None)
-        return describe(read.failure);
-    const QuoteAnswer day = PeriodAggregator(QuoteQuery::Daily, ExchangeCalendar()).bar(read.bars, Noon);
-    if (day.failure != QuoteFailure::None)
-        return describe(day.failure);
-    const PriceBar &bar = day.bars.first();
-    return QStringList{bar.date.toString(Qt::ISODate), bar.open, bar.high, bar.low, bar.close}
-        .join(QLatin1Char('|'));
+        return barText(read);
+    return barText(PeriodAggregator(QuoteQuery::Daily, ExchangeCalendar()).bar(read.bars, Noon));
 }
 
 }
@@ -102,10 +96,10 @@ void TestProviders::read_data()
     const auto row = [](const char *provider, const char *name) -> QTestData & {
         return QTest::addRow("%s: %s", provider, name) << QString::fromLatin1(provider);
     };
-    const QString keyRefused = describe(QuoteFailure::KeyRefused);
-    const QString limit = describe(QuoteFailure::LimitReached);
-    const QString unknown = describe(QuoteFailure::UnknownSymbol);
-    const QString unread = describe(QuoteFailure::BadAnswer);
+    const QString keyRefused = invalid(QuoteFailure::KeyRefused);
+    const QString limit = invalid(QuoteFailure::LimitReached);
+    const QString unknown = invalid(QuoteFailure::UnknownSymbol);
+    const QString unread = invalid(QuoteFailure::BadAnswer);
 
     row("tiingo", "bars") << 200 << tiingo({Wednesday, Thursday}) << ThursdayBar;
     row("tiingo", "a 2-for-1 split since halves the bar")
