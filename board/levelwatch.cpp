@@ -3,6 +3,7 @@
 #include "board/pivotscript.h"
 #include "common/storedtable.h"
 #include "core/config.h"
+#include "quotes/exchangecalendar.h"
 #include "quotes/quoteprovider.h"
 #include "quotes/quoteservice.h"
 
@@ -20,11 +21,6 @@ QString age(qint64 seconds)
     if (seconds < 90 * 60)
         return LevelWatch::tr("%n min ago", nullptr, int((seconds + 30) / 60));
     return LevelWatch::tr("%n h ago", nullptr, int((seconds + 1800) / 3600));
-}
-
-QDate exchangeDate(const QDateTime &at)
-{
-    return at.toTimeZone(QuoteQuery::defaultExchangeZone()).date();
 }
 
 }
@@ -105,7 +101,7 @@ void LevelWatch::activate()
     if (active() && !started) {
         started = true;
         reloadSymbols();
-        session = exchangeDate(clock());
+        session = ExchangeCalendar::today(clock());
     }
     reschedule();
 }
@@ -168,7 +164,7 @@ void LevelWatch::recomputeLevels()
 // A new session brings new levels, and none of its rows has crossed one yet.
 void LevelWatch::startSession()
 {
-    session = exchangeDate(clock());
+    session = ExchangeCalendar::today(clock());
     alerts.clear();
     rows.unmarkAll();
     fetchAllLevels();
@@ -193,7 +189,7 @@ void LevelWatch::refreshNow()
 
 void LevelWatch::refresh()
 {
-    if (exchangeDate(clock()) != session)
+    if (ExchangeCalendar::today(clock()) != session)
         startSession();
     limitedUntil = QDateTime();
     reschedule();
@@ -206,7 +202,7 @@ QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price
         return {};
     rows.setPrice(index, price);
     const BoardRow &row = rows.row(index);
-    const QList<Crossing> found = crossings.update(symbol, exchangeDate(price.time), row.levels, price);
+    const QList<Crossing> found = crossings.update(symbol, ExchangeCalendar::today(price.time), row.levels, price);
     if (!row.alerts)
         return {};
     for (const Crossing &crossing : found) {

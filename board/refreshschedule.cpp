@@ -1,24 +1,6 @@
 #include "board/refreshschedule.h"
 
-#include "quotes/quotequery.h"
-
-#include <QTimeZone>
-
-namespace {
-
-const QTime Opening(9, 30);
-
-QDateTime inExchangeZone(const QDateTime &at)
-{
-    return at.toTimeZone(QuoteQuery::defaultExchangeZone());
-}
-
-bool isWeekday(const QDate &date)
-{
-    return date.dayOfWeek() <= 5;
-}
-
-}
+#include "quotes/exchangecalendar.h"
 
 RefreshSchedule::RefreshSchedule(const Clock &clock)
     : clock(clock ? clock : [] { return QDateTime::currentDateTimeUtc(); })
@@ -87,18 +69,16 @@ void RefreshSchedule::record(int count)
 
 bool RefreshSchedule::inSession(const QDateTime &at)
 {
-    const QDateTime local = inExchangeZone(at);
-    return isWeekday(local.date()) && local.time() >= Opening
-           && local.time() < QuoteQuery::closingTime();
+    const QDate day = ExchangeCalendar::today(at);
+    return ExchangeCalendar::isSession(day) && at >= ExchangeCalendar::openingOf(day)
+           && at < ExchangeCalendar::closeOf(day);
 }
 
 QDateTime RefreshSchedule::nextOpening(const QDateTime &after)
 {
-    const QDateTime local = inExchangeZone(after);
-    QDate day = local.date();
-    if (local.time() >= Opening)
-        day = day.addDays(1);
-    while (!isWeekday(day))
-        day = day.addDays(1);
-    return QDateTime(day, Opening, QuoteQuery::defaultExchangeZone()).toUTC();
+    const QDate day = ExchangeCalendar::today(after);
+    const QDateTime opening = ExchangeCalendar::openingOf(day);
+    if (ExchangeCalendar::isSession(day) && after < opening)
+        return opening.toUTC();
+    return ExchangeCalendar::openingOf(ExchangeCalendar::sessionAfter(day)).toUTC();
 }

@@ -41,7 +41,8 @@ public:
     // A request goes now.
     void record(int symbols);
 
-    // 9:30 to 16:00 in New York, Monday to Friday.
+    // The exchange's regular session: 9:30 to 16:00 in New York on the
+    // days it trades.
     static bool inSession(const QDateTime &at);
     static QDateTime nextOpening(const QDateTime &after);
 

@@ -170,6 +170,8 @@ void TestRefreshSchedule::outsideTheSession_data()
     QTest::newRow("Saturday noon") << newYork(friday.addDays(1), 12) << newYork(Monday, 9, 30);
     QTest::newRow("Sunday night, past midnight in UTC")
         << newYork(friday.addDays(2), 21) << newYork(Monday, 9, 30);
+    QTest::newRow("a holiday: Good Friday")
+        << newYork(QDate(2026, 4, 3), 11) << newYork(QDate(2026, 4, 6), 9, 30);
 }
 
 // Nothing by the clock until the session opens; F5 fetches at once.
