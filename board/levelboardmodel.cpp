@@ -66,7 +66,7 @@ QVariant LevelBoardModel::display(const BoardRow &row, int column) const
 {
     switch (column) {
     case Symbol: return row.symbol;
-    case Session: return row.bar ? row.bar->date.toString(Qt::ISODate) : row.problem;
+    case Session: return row.bar ? row.bar->date.toString(Qt::ISODate) : describe(row.problem);
     case Last: return row.price.text;
     case Time: return hasPrice(row) ? clockTime(row.price.time) : QString();
     case Change: {
@@ -194,11 +194,11 @@ void LevelBoardModel::setLevels(int index, const PriceBar &bar, const PivotLevel
     row.bar = bar;
     row.levels = levels;
     row.previousClose = previousClose;
-    row.problem.clear();
+    row.problem = QuoteFailure::None;
     changed(index);
 }
 
-void LevelBoardModel::setProblem(int index, const QString &problem)
+void LevelBoardModel::setProblem(int index, QuoteFailure problem)
 {
     BoardRow &row = rows[index];
     row.bar.reset();

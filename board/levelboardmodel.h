@@ -19,7 +19,7 @@ struct BoardRow
     std::optional<PriceBar> bar;
     PivotLevels levels;
     // Why there are no levels, when there are none.
-    QString problem;
+    QuoteFailure problem = QuoteFailure::None;
     // The last session's close, for the change.
     double previousClose = qQNaN();
     // No price yet while its time is null.
@@ -62,7 +62,7 @@ public:
     int rowOf(const QString &symbol) const;
 
     void setLevels(int index, const PriceBar &bar, const PivotLevels &levels, double previousClose);
-    void setProblem(int index, const QString &problem);
+    void setProblem(int index, QuoteFailure problem);
     void setPrice(int index, const LivePrice &price);
     void mark(int index);
     // A new session: no row is marked.

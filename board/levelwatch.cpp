@@ -135,7 +135,7 @@ void LevelWatch::fetchLevels(const QString &symbol)
         if (index < 0 || period != chosenPeriod)
             return;
         if (answer.failure != QuoteFailure::None) {
-            rows.setProblem(index, describe(answer.failure));
+            rows.setProblem(index, answer.failure);
             failed(answer.failure);
             return;
         }
@@ -180,11 +180,31 @@ void LevelWatch::refreshNow()
         Q_EMIT changed();
         return;
     }
+    // Levels that failed for a passing reason are asked for again.
     for (int i = 0; i < rows.rowCount(); ++i) {
-        if (!rows.row(i).bar)
-            fetchLevels(rows.row(i).symbol);
+        const BoardRow &row = rows.row(i);
+        if (!row.bar && row.problem != QuoteFailure::UnknownSymbol && row.problem != QuoteFailure::ShortHistory)
+            fetchLevels(row.symbol);
     }
     refresh();
+}
+
+std::unique_ptr<QuoteProvider> LevelWatch::liveSource() const
+{
+    auto source = QuoteProvider::create(quotes->providerId());
+    return source && source->hasLivePrices() ? std::move(source) : nullptr;
+}
+
+// The symbols the next request names: all of them where the provider asks
+// one request for any number, else the next ones in turn.
+QStringList LevelWatch::nextBatch()
+{
+    const QStringList symbols = rows.symbols();
+    QStringList batch;
+    for (int i = 0; i < qMin(schedule.batchSize(), symbols.size()); ++i)
+        batch << symbols.at((cursor + i) % symbols.size());
+    cursor = (cursor + batch.size()) % qMax(1, symbols.size());
+    return batch;
 }
 
 void LevelWatch::refresh()
@@ -192,7 +212,33 @@ void LevelWatch::refresh()
     if (ExchangeCalendar::today(clock()) != session)
         startSession();
     limitedUntil = QDateTime();
+    if (liveSource() && rows.rowCount() > 0) {
+        const QStringList batch = nextBatch();
+        schedule.record(batch.size());
+        quotes->live(batch, [this, batch](const LiveAnswer &answer) { livePrices(batch, answer); });
+    }
     reschedule();
+}
+
+void LevelWatch::livePrices(const QStringList &batch, const LiveAnswer &answer)
+{
+    if (answer.failure != QuoteFailure::None)
+        return failed(answer.failure);
+    failure.clear();
+    QList<Crossing> found;
+    for (const QString &symbol : batch) {
+        const auto quote = answer.quotes.constFind(QuoteQuery(symbol).symbol());
+        unpriced.remove(symbol);
+        if (quote == answer.quotes.cend()) {
+            unpriced.insert(symbol);
+            continue;
+        }
+        const QDateTime time = quote->time.isValid() ? quote->time : clock();
+        found += priced(symbol, {quote->price.toDouble(), quote->price, time});
+    }
+    if (!found.isEmpty())
+        Q_EMIT alerted(found);
+    Q_EMIT changed();
 }
 
 QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price)
@@ -220,13 +266,10 @@ void LevelWatch::failed(QuoteFailure why)
     Q_EMIT changed();
 }
 
-void LevelWatch::succeeded()
-{
-    failure.clear();
-}
-
 void LevelWatch::reschedule()
 {
+    if (const auto source = liveSource())
+        schedule.setProvider(source->rateLimit(), source->chargesLivePerSymbol());
     const QDateTime next = nextRefresh();
     if (next.isNull()) {
         timer.stop();
@@ -236,9 +279,12 @@ void LevelWatch::reschedule()
     Q_EMIT changed();
 }
 
+// Without live prices, only a new session's levels are fetched.
 QDateTime LevelWatch::nextRefresh() const
 {
-    return active() ? schedule.next() : QDateTime();
+    if (!active())
+        return QDateTime();
+    return liveSource() ? schedule.next() : RefreshSchedule::nextOpening(clock());
 }
 
 QString LevelWatch::status() const
@@ -248,8 +294,15 @@ QString LevelWatch::status() const
         parts << tr("The table has no symbols: type them in under Tools, Calc Table");
     if (!quotes->hasProvider())
         parts << tr("No quote source: choose one under Tools, Quote Source…");
-    else if (!failure.isEmpty())
+    else if (!liveSource())
+        parts << tr("Live prices need Tiingo or Twelve Data");
+    if (!failure.isEmpty())
         parts << failure;
+    if (!unpriced.isEmpty()) {
+        QStringList symbols = unpriced.values();
+        symbols.sort();
+        parts << tr("No live price for %1").arg(symbols.join(QStringLiteral(", ")));
+    }
     if (limitedUntil.isValid())
         parts << tr("Limit reached: the next refresh can go at %1").arg(LevelBoardModel::clockTime(limitedUntil));
     const QDateTime now = clock();

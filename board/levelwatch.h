@@ -8,12 +8,15 @@
 
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
 
 class PivotScript;
+class QuoteProvider;
 class QuoteService;
+struct LiveAnswer;
 
 // Keeps the board's rows: the table's symbols, their levels from the quote
 // service's bars, and their live prices during the session, refreshed on
@@ -73,12 +76,15 @@ private:
     void fetchAllLevels();
     void recomputeLevels();
     void startSession();
+    // The chosen provider where it has live prices.
+    std::unique_ptr<QuoteProvider> liveSource() const;
+    QStringList nextBatch();
     void refresh();
+    void livePrices(const QStringList &batch, const LiveAnswer &answer);
     void reschedule();
     // The alerts the price gives.
     QList<Crossing> priced(const QString &symbol, const LivePrice &price);
     void failed(QuoteFailure failure);
-    void succeeded();
     void alertsSwitched(const QString &symbol, bool on);
 
     QuoteService *quotes = nullptr;
@@ -99,6 +105,8 @@ private:
     QList<Crossing> alerts;
     // Why the last request failed, with the provider's name; empty after a success.
     QString failure;
+    // Symbols the provider gave no live price for at their last request.
+    QSet<QString> unpriced;
     // When the board's share of the limit lets the next request go, after F5 was refused.
     QDateTime limitedUntil;
     // The row the next batch of symbols begins with.

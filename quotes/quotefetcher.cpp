@@ -37,8 +37,7 @@ void QuoteFetcher::fetch(const QuoteJob &job, const Done &done)
         return;
     }
     waiting.insert(id, Waiting{job, {done}});
-    if (!limiters.contains(job.provider))
-        limiters.insert(job.provider, RateLimiter(job.limit));
+    limiterOf(job.provider, job.limit);
     queues[job.provider].append(id);
     dropLate(job.provider);
     pump(job.provider);
@@ -83,17 +82,20 @@ void QuoteFetcher::pump(const QString &provider)
     }
 }
 
-void QuoteFetcher::send(const QString &id)
+RateLimiter &QuoteFetcher::limiterOf(const QString &provider, const RateLimit &limit)
+{
+    if (!limiters.contains(provider))
+        limiters.insert(provider, RateLimiter(limit));
+    return limiters[provider];
+}
+
+QNetworkReply *QuoteFetcher::get(QNetworkRequest request)
 {
     if (!network)
         network = new QNetworkAccessManager(this);
-    const QuoteJob &job = waiting[id].job;
-    const auto provider = QuoteProvider::create(job.provider);
-    QNetworkRequest request = provider->request(job.base, job.query, job.key, job.today);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = network->get(request);
-
     auto *limit = new QTimer(reply);
     limit->setSingleShot(true);
     connect(limit, &QTimer::timeout, reply, [reply] {
@@ -101,24 +103,56 @@ void QuoteFetcher::send(const QString &id)
         reply->abort();
     });
     limit->start(TimeLimitMs);
-    connect(reply, &QNetworkReply::finished, this, [this, id, reply] {
-        finish(id, reply, reply->property("timedOut").toBool());
-    });
+    return reply;
 }
 
-void QuoteFetcher::finish(const QString &id, QNetworkReply *reply, bool timedOut)
+QuoteFailure QuoteFetcher::transportFailure(QNetworkReply *reply)
+{
+    if (reply->property("timedOut").toBool())
+        return QuoteFailure::TimedOut;
+    return unreachable(reply->error()) ? QuoteFailure::NoNetwork : QuoteFailure::None;
+}
+
+void QuoteFetcher::send(const QString &id)
+{
+    const QuoteJob &job = waiting[id].job;
+    const auto provider = QuoteProvider::create(job.provider);
+    QNetworkReply *reply = get(provider->request(job.base, job.query, job.key, job.today));
+    connect(reply, &QNetworkReply::finished, this, [this, id, reply] { finish(id, reply); });
+}
+
+void QuoteFetcher::finish(const QString &id, QNetworkReply *reply)
 {
     reply->deleteLater();
     const Waiting done = waiting.take(id);
-    QuoteAnswer answer;
-    if (timedOut) {
-        answer = QuoteAnswer::failed(QuoteFailure::TimedOut);
-    } else if (unreachable(reply->error())) {
-        answer = QuoteAnswer::failed(QuoteFailure::NoNetwork);
-    } else {
+    QuoteAnswer answer = QuoteAnswer::failed(transportFailure(reply));
+    if (answer.failure == QuoteFailure::None) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer = QuoteProvider::create(done.job.provider)->read(status, reply->readAll());
     }
     for (const Done &callback : done.done)
         callback(answer);
+}
+
+void QuoteFetcher::fetchLive(const LiveJob &job, const LiveDone &done)
+{
+    const auto provider = QuoteProvider::create(job.provider);
+    RateLimiter &limiter = limiterOf(job.provider, job.limit);
+    const int credits = provider->liveCredits(job.symbols.size());
+    const qint64 delay = limiter.delay(clock.elapsed(), credits - 1);
+    if (delay > 0) {
+        QTimer::singleShot(int(delay), this, [this, job, done] { fetchLive(job, done); });
+        return;
+    }
+    for (int i = 0; i < credits; ++i)
+        limiter.record(clock.elapsed());
+    QNetworkReply *reply = get(provider->liveRequest(job.base, job.symbols, job.key));
+    connect(reply, &QNetworkReply::finished, this, [job, done, reply] {
+        reply->deleteLater();
+        const QuoteFailure failure = transportFailure(reply);
+        if (failure != QuoteFailure::None)
+            return done(LiveAnswer::failed(failure));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        done(QuoteProvider::create(job.provider)->readLive(status, reply->readAll(), job.symbols));
+    });
 }

@@ -29,6 +29,17 @@ struct QuoteJob
     bool urgent = false;
 };
 
+// One request for several symbols' live prices.
+struct LiveJob
+{
+    QString provider;
+    QString key;
+    QUrl base;
+    // In QuoteQuery's normalised form.
+    QStringList symbols;
+    RateLimit limit;
+};
+
 // Asks the providers, on a thread of its own so that the GUI thread can
 // wait for an answer with a time limit. Requests to one provider queue up
 // behind its rate limit; a request for what is already asked for joins it.
@@ -38,6 +49,7 @@ class QuoteFetcher : public QObject
 
 public:
     using Done = std::function<void(const QuoteAnswer &)>;
+    using LiveDone = std::function<void(const LiveAnswer &)>;
 
     // An upstream request gives up after this long.
     static const int TimeLimitMs = ProviderTimeLimitMs;
@@ -49,6 +61,9 @@ public:
 
     // Call on the fetcher's thread; done runs there too.
     void fetch(const QuoteJob &job, const Done &done);
+    // The same for live prices, which spend the provider's rate limit with
+    // its bars: a request that the limit holds back goes once it allows.
+    void fetchLive(const LiveJob &job, const LiveDone &done);
 
 private:
     struct Waiting
@@ -61,7 +76,13 @@ private:
     // Fails the urgent requests that the rate limit would hold too long.
     void dropLate(const QString &provider);
     void send(const QString &id);
-    void finish(const QString &id, QNetworkReply *reply, bool timedOut);
+    void finish(const QString &id, QNetworkReply *reply);
+    // The request sent, given up after TimeLimitMs.
+    QNetworkReply *get(QNetworkRequest request);
+    // What went wrong below HTTP, if anything.
+    static QuoteFailure transportFailure(QNetworkReply *reply);
+    // The provider's limiter, made at its first request.
+    RateLimiter &limiterOf(const QString &provider, const RateLimit &limit);
 
     QNetworkAccessManager *network = nullptr;
     QHash<QString, Waiting> waiting;

@@ -189,6 +189,25 @@ void QuoteService::fetch(const QuoteQuery &query, const Done &done)
     submit(makeJob(provider, key, query, now), now, onThisThread(done));
 }
 
+void QuoteService::live(const QStringList &symbols, const LiveDone &done)
+{
+    const auto chosen = QuoteProvider::create(provider);
+    if (!chosen)
+        return done(LiveAnswer::failed(QuoteFailure::NoSource));
+    if (key.isEmpty())
+        return done(LiveAnswer::failed(QuoteFailure::NoKey));
+    QStringList asked;
+    for (const QString &symbol : symbols)
+        asked << QuoteQuery(symbol).symbol();
+    const LiveJob job{provider, key, addressOverride(), asked, chosen->rateLimit()};
+    QuoteFetcher *target = fetcher;
+    QMetaObject::invokeMethod(fetcher, [this, target, job, done] {
+        target->fetchLive(job, [this, done](const LiveAnswer &answer) {
+            QMetaObject::invokeMethod(this, [done, answer] { done(answer); }, Qt::QueuedConnection);
+        });
+    }, Qt::QueuedConnection);
+}
+
 QuoteService::Done QuoteService::onThisThread(const Done &done)
 {
     return [this, done](const QuoteAnswer &answer) {

@@ -21,6 +21,7 @@ class QuoteService : public QObject
 public:
     using Clock = std::function<QDateTime()>;
     using Done = std::function<void(const QuoteAnswer &)>;
+    using LiveDone = std::function<void(const LiveAnswer &)>;
 
     explicit QuoteService(QObject *parent = nullptr);
     ~QuoteService() override;
@@ -40,6 +41,10 @@ public:
     // The bar for a query without waiting for it: from the cache at once,
     // else done runs on this thread when the provider has answered.
     void fetch(const QuoteQuery &query, const Done &done);
+    // Live prices of the running session for several symbols, in one
+    // request within the provider's rate limit; done runs on this thread.
+    // Fails at once where the source has none.
+    void live(const QStringList &symbols, const LiveDone &done);
     // Asks a provider with a key not yet stored; done runs on this thread.
     void test(const QString &providerId, const QString &key, const QString &symbol,
               const Done &done);
