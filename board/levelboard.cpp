@@ -3,6 +3,7 @@
 
 #include "board/ladderdelegate.h"
 #include "board/levelwatch.h"
+#include "board/textcelldelegate.h"
 
 #include <QHeaderView>
 #include <QShortcut>
@@ -20,10 +21,21 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
     // Closing the board never ends the program: watching goes on from the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
     ui->table->setModel(watch->model());
+    auto *text = new TextCellDelegate(this);
+    for (int column = LevelBoardModel::Session; column < LevelBoardModel::Ladder; ++column)
+        ui->table->setItemDelegateForColumn(column, text);
     ui->table->setItemDelegateForColumn(LevelBoardModel::Ladder, new LadderDelegate(this));
-    ui->table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->table->horizontalHeader()->setStretchLastSection(true);
     fillChoices();
+    // Columns fit their contents when rows or levels change, not at every
+    // price: measuring every cell at each refresh would cost the GUI thread
+    // more than all the rest of it.
+    fitting.setSingleShot(true);
+    connect(&fitting, &QTimer::timeout, this, &LevelBoard::fitColumns);
+    connect(watch->model(), &QAbstractItemModel::modelReset, &fitting, QOverload<>::of(&QTimer::start));
+    connect(watch->model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &first) {
+        if (first.column() == LevelBoardModel::Symbol)
+            fitting.start();
+    });
 
     connect(ui->methodBox, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         this->watch->setMethod(ui->methodBox->itemData(index).toString());
@@ -42,6 +54,24 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
 }
 
 LevelBoard::~LevelBoard() = default;
+
+// The nearest levels change with every price: their columns are as wide as
+// the widest of the rows' levels with a two-digit distance.
+void LevelBoard::fitColumns()
+{
+    ui->table->resizeColumnsToContents();
+    const QFontMetrics metrics(ui->table->font());
+    const int padding = 2 * (ui->table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const LevelBoardModel *rows = watch->model();
+    int width = 0;
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        for (const PivotLevel &level : rows->row(i).levels)
+            width = qMax(width, metrics.horizontalAdvance(level.name + QLatin1Char(' ') + level.text
+                                                          + QStringLiteral("  00.00 %")));
+    }
+    for (int column : {LevelBoardModel::Below, LevelBoardModel::Above})
+        ui->table->setColumnWidth(column, qMax(ui->table->columnWidth(column), width + padding));
+}
 
 void LevelBoard::fillChoices()
 {

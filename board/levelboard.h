@@ -29,11 +29,14 @@ protected:
 private:
     void fillChoices();
     void showState();
+    void fitColumns();
 
     QScopedPointer<Ui::LevelBoard> ui;
     LevelWatch *watch = nullptr;
     // The status says how old the prices are: it is said anew now and then.
     QTimer ageing;
+    // Fits the columns once the changes of the moment are in.
+    QTimer fitting;
 };
 
 #endif // LEVELBOARD_H

@@ -62,7 +62,7 @@ QString LevelBoardModel::neighbour(const BoardRow &row, const PivotLevel *level,
            + distance(level->value, row.price.value);
 }
 
-QVariant LevelBoardModel::display(const BoardRow &row, int column) const
+QString LevelBoardModel::display(const BoardRow &row, int column) const
 {
     switch (column) {
     case Symbol: return row.symbol;
@@ -83,7 +83,7 @@ QVariant LevelBoardModel::display(const BoardRow &row, int column) const
         return column == Below ? neighbour(row, near.below, tr("below the lowest level"))
                                : neighbour(row, near.above, tr("above the highest level"));
     }
-    default: return QVariant();
+    default: return QString();
     }
 }
 
@@ -93,7 +93,7 @@ QVariant LevelBoardModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const BoardRow &row = rows.at(index.row());
     switch (role) {
-    case Qt::DisplayRole: return display(row, index.column());
+    case Qt::DisplayRole: return row.texts.value(index.column());
     case Qt::CheckStateRole:
         return index.column() == Symbol ? QVariant(row.alerts ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::ToolTipRole:
@@ -163,6 +163,7 @@ void LevelBoardModel::setSymbols(const QStringList &symbols, const QStringList &
         BoardRow row = known >= 0 ? rows.at(known) : BoardRow();
         row.symbol = symbol;
         row.alerts = !alertsOff.contains(symbol);
+        row.texts = texts(row);
         kept.append(row);
     }
     beginResetModel();
@@ -207,10 +208,19 @@ void LevelBoardModel::setProblem(int index, QuoteFailure problem)
     changed(index);
 }
 
+// Only the cells whose text changed, and the ladder: a view repaints all of
+// itself for a change of several cells at once.
 void LevelBoardModel::setPrice(int index, const LivePrice &price)
 {
-    rows[index].price = price;
-    changed(index, Last);
+    BoardRow &row = rows[index];
+    row.price = price;
+    const QStringList before = row.texts;
+    row.texts = texts(row);
+    for (int column = Last; column < Ladder; ++column) {
+        if (row.texts.at(column) != before.value(column))
+            Q_EMIT dataChanged(this->index(index, column), this->index(index, column));
+    }
+    Q_EMIT dataChanged(this->index(index, Ladder), this->index(index, Ladder));
 }
 
 void LevelBoardModel::mark(int index)
@@ -229,7 +239,16 @@ void LevelBoardModel::unmarkAll()
     }
 }
 
+QStringList LevelBoardModel::texts(const BoardRow &row) const
+{
+    QStringList cells;
+    for (int column = 0; column < ColumnCount; ++column)
+        cells << display(row, column);
+    return cells;
+}
+
 void LevelBoardModel::changed(int index, int first, int last)
 {
+    rows[index].texts = texts(rows.at(index));
     Q_EMIT dataChanged(this->index(index, first), this->index(index, last));
 }

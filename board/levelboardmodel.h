@@ -26,6 +26,9 @@ struct BoardRow
     LivePrice price;
     // Crossed a level this session.
     bool marked = false;
+    // The row's cells as shown, written when the row changes: painting
+    // asks for them again and again.
+    QStringList texts;
 };
 
 // The levels nearest a price: the highest at or under it and the lowest
@@ -77,7 +80,8 @@ Q_SIGNALS:
     void alertsSwitched(const QString &symbol, bool on);
 
 private:
-    QVariant display(const BoardRow &row, int column) const;
+    QString display(const BoardRow &row, int column) const;
+    QStringList texts(const BoardRow &row) const;
     QString neighbour(const BoardRow &row, const PivotLevel *level, const QString &beyond) const;
     void changed(int index, int first = Symbol, int last = Ladder);
 

@@ -145,10 +145,20 @@ void LevelWatch::fetchLevels(const QString &symbol)
             if (index < 0)
                 return;
             const double close = day.failure == QuoteFailure::None ? day.bars.first().close.toDouble() : qQNaN();
-            rows.setLevels(index, bar, script().levels(chosenMethod, bar), close);
+            setLevels(index, bar, close);
             Q_EMIT changed();
         });
     });
+}
+
+// A price that came before the levels sets their sides: the next one can
+// cross them.
+void LevelWatch::setLevels(int index, const PriceBar &bar, double previousClose)
+{
+    rows.setLevels(index, bar, script().levels(chosenMethod, bar), previousClose);
+    const BoardRow &row = rows.row(index);
+    if (row.price.time.isValid())
+        crossings.update(row.symbol, ExchangeCalendar::today(row.price.time), row.levels, row.price);
 }
 
 void LevelWatch::recomputeLevels()
@@ -156,7 +166,7 @@ void LevelWatch::recomputeLevels()
     for (int i = 0; i < rows.rowCount(); ++i) {
         const BoardRow &row = rows.row(i);
         if (row.bar)
-            rows.setLevels(i, *row.bar, script().levels(chosenMethod, *row.bar), row.previousClose);
+            setLevels(i, *row.bar, row.previousClose);
     }
     Q_EMIT changed();
 }
