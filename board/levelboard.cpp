@@ -47,8 +47,11 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
     connect(ui->refreshButton, &QPushButton::clicked, watch, &LevelWatch::refreshNow);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, watch,
             &LevelWatch::refreshNow);
-    connect(watch, &LevelWatch::changed, this, &LevelBoard::showState);
-    connect(watch, &LevelWatch::alerted, this, &LevelBoard::showState);
+    // Said once for all the changes of the moment.
+    showing.setSingleShot(true);
+    connect(&showing, &QTimer::timeout, this, &LevelBoard::showState);
+    connect(watch, &LevelWatch::changed, &showing, QOverload<>::of(&QTimer::start));
+    connect(watch, &LevelWatch::alerted, &showing, QOverload<>::of(&QTimer::start));
     connect(&ageing, &QTimer::timeout, this, &LevelBoard::showState);
     ageing.setInterval(AgeingMs);
 }

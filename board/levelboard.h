@@ -37,6 +37,7 @@ private:
     QTimer ageing;
     // Fits the columns once the changes of the moment are in.
     QTimer fitting;
+    QTimer showing;
 };
 
 #endif // LEVELBOARD_H

@@ -90,9 +90,11 @@ ExchangeCalendar::ExchangeCalendar(const QString &providerId)
     }
 }
 
+// Made once: reading the zone's rules costs far more than any use of them.
 QTimeZone ExchangeCalendar::zone()
 {
-    return QTimeZone(QByteArrayLiteral("America/New_York"));
+    static const QTimeZone newYork(QByteArrayLiteral("America/New_York"));
+    return newYork;
 }
 
 QDate ExchangeCalendar::today(const QDateTime &now)
