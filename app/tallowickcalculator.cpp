@@ -82,6 +82,9 @@ void TallowickCalculator::createQuoteService()
     quotes = new QuoteService(this);
     quotes->load();
     connect(quotes, &QuoteService::fetchFailed, this, &TallowickCalculator::quoteFetchFailed);
+    connect(quotes, &QuoteService::provisionalShown, this, [this](const QString &message) {
+        trayIcon->showMessage(tr("Prices not final yet"), message, QSystemTrayIcon::Information);
+    });
     QWebPage *page = ui->webView->page();
     auto *gateway = new QuoteGateway(page);
     gateway->setService(quotes);

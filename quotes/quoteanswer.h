@@ -30,6 +30,7 @@ enum class QuoteFailure {
     BadAnswer,
     NoSource,
     ShortHistory,
+    KeyringSilent,
 };
 
 QString describe(QuoteFailure failure);

@@ -28,6 +28,7 @@ CalcTable::CalcTable(QWidget *parent)
     QWebPage *page = ui->webView->page();
     gateway = new QuoteGateway(page);
     gateway->setCookieJar(jar);
+    gateway->setClickSymbols([this] { return symbols(); });
     page->setNetworkAccessManager(gateway);
     ui->webView->setUrl(QUrl(QLatin1String(TablePage)));
 
@@ -88,16 +89,19 @@ void CalcTable::showEvent(QShowEvent *e)
 // So that "Get Stock Prices" then fills its rows from the cache at once.
 void CalcTable::warmUpQuotes()
 {
-    if (!quotes || !quotes->hasProvider())
-        return;
-    const QVariant symbols = ui->webView->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+    if (quotes && quotes->hasProvider())
+        quotes->warmUp(symbols());
+}
+
+QStringList CalcTable::symbols() const
+{
+    return ui->webView->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
         "(function () {"
         "  if (typeof getTable != 'function') return [];"
         "  var symbols = [], rows = getTable().rows.length;"
         "  for (var r = 1; r < rows; r++) symbols.push(cellInput(r, 0).value);"
         "  return symbols;"
-        "})()"));
-    quotes->warmUp(symbols.toStringList());
+        "})()")).toStringList();
 }
 
 void CalcTable::changeEvent(QEvent *e)

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QScopedPointer>
+#include <QStringList>
 #include <QUrl>
 
 class cookieJar;
@@ -43,6 +44,8 @@ protected:
 
 private:
     void warmUpQuotes();
+    // The rows' symbols, as the page holds them now.
+    QStringList symbols() const;
 
     QScopedPointer<Ui::CalcTable> ui;
     cookieJar *jar = nullptr;

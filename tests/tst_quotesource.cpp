@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QUrlQuery>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
@@ -66,10 +67,11 @@ private Q_SLOTS:
     void symbols();
     void cache();
     void rateLimit();
-    void rateLimitTooLongToWait();
+    void rateLimitQueue();
     void warmUp();
     void noSourceMessage();
     void unreachable();
+    void oneBudgetPerClick();
 
 private:
     QWebFrame *calcFrame() const;
@@ -174,6 +176,7 @@ void TestQuoteSource::providers_data()
         row("malformed JSON") << good << "MALFORMED" << atClose << Invalid << QuoteFailure::BadAnswer;
         row("HTTP 500") << good << "ERR500" << atClose << Invalid << QuoteFailure::BadAnswer;
         row("time-out") << good << "STALL" << atClose << Invalid << QuoteFailure::TimedOut;
+        row("answer over the size limit") << good << "HUGE" << atClose << Invalid << QuoteFailure::BadAnswer;
     }
 }
 
@@ -293,7 +296,8 @@ void TestQuoteSource::rateLimit()
     QAtomicInt answered;
     QAtomicInt refused;
     for (int i = 0; i < 11; ++i) {
-        const QuoteJob job{QStringLiteral("twelvedata"), QLatin1String(ProviderStandIn::GoodKey),
+        const QuoteJob job{QuoteProvider::create(QStringLiteral("twelvedata")),
+                           QLatin1String(ProviderStandIn::GoodKey),
                            QUrl(standIn.address()), QuoteQuery(QStringLiteral("S") + QChar('A' + i)),
                            QDate(2026, 3, 12), limit};
         QMetaObject::invokeMethod(&fetcher, [&fetcher, job, &answered, &refused] {
@@ -314,40 +318,57 @@ void TestQuoteSource::rateLimit()
              qPrintable(QString::number(arrivals.at(10) - arrivals.at(0))));
 }
 
-// A page cannot wait a minute for the rate limit's next slot: its request
-// fails at once with the reason, while one nobody waits for keeps its place.
-void TestQuoteSource::rateLimitTooLongToWait()
+// Warm-ups queued behind the rate limit: a page's request goes before them,
+// and fails at once when the limit would hold it past its deadline, while
+// the warm-up of the same symbol keeps its place and is sent in its turn.
+void TestQuoteSource::rateLimitQueue()
 {
+    const RateLimit limit{1, 1000};
     QThread thread;
     QuoteFetcher fetcher;
     fetcher.moveToThread(&thread);
     thread.start();
 
-    QList<QuoteFailure> failures;
+    QMap<QString, QuoteFailure> answers;
     QMutex mutex;
-    for (const auto &[symbol, urgent] : {std::pair{"SA", true}, {"SB", false}, {"SC", true}}) {
-        QuoteJob job{QStringLiteral("twelvedata"), QLatin1String(ProviderStandIn::GoodKey),
-                     QUrl(standIn.address()), QuoteQuery(QLatin1String(symbol)), QDate(2026, 3, 12),
-                     RateLimit{1, 60000}};
-        job.urgent = urgent;
-        QMetaObject::invokeMethod(&fetcher, [&fetcher, job, &failures, &mutex] {
-            fetcher.fetch(job, [&failures, &mutex](const QuoteAnswer &answer) {
+    const auto ask = [&](const char *symbol, int waitMs) {
+        QuoteJob job{QuoteProvider::create(QStringLiteral("twelvedata")),
+                     QLatin1String(ProviderStandIn::GoodKey), QUrl(standIn.address()),
+                     QuoteQuery(QLatin1String(symbol)), QDate(2026, 3, 12), limit};
+        if (waitMs >= 0)
+            job.deadline = QDeadlineTimer(waitMs);
+        const QString name = QLatin1String(symbol) + (waitMs >= 0 ? " page" : " warm-up");
+        QMetaObject::invokeMethod(&fetcher, [&fetcher, job, name, &answers, &mutex] {
+            fetcher.fetch(job, [name, &answers, &mutex](const QuoteAnswer &answer) {
                 QMutexLocker lock(&mutex);
-                failures << answer.failure;
+                answers.insert(name, answer.failure);
             });
         });
-    }
-    const auto answered = [&failures, &mutex] {
-        QMutexLocker lock(&mutex);
-        return failures;
     };
-    QTRY_COMPARE(answered(), QList<QuoteFailure>({QuoteFailure::LimitReached, QuoteFailure::None}));
-    // The warm-up's request is still queued, not failed.
-    QTest::qWait(200);
-    QCOMPARE(answered().size(), 2);
+    ask("SA", -1);
+    ask("SB", -1);
+    ask("SC", -1);
+    // Its turn comes before the warm-ups' and within its time.
+    ask("SD", 1500);
+    // Its turn would come after SD's, too late: only this request fails.
+    ask("SC", 1500);
+    const auto answered = [&answers, &mutex] {
+        QMutexLocker lock(&mutex);
+        return answers;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(answered().size(), 5, 10000);
     thread.quit();
     thread.wait();
-    QCOMPARE(standIn.requests().size(), 1);
+
+    const QMap<QString, QuoteFailure> expected{
+        {"SA warm-up", QuoteFailure::None}, {"SB warm-up", QuoteFailure::None},
+        {"SC warm-up", QuoteFailure::None}, {"SD page", QuoteFailure::None},
+        {"SC page", QuoteFailure::LimitReached}};
+    QCOMPARE(answered(), expected);
+    QStringList sent;
+    for (const QString &target : standIn.requests())
+        sent << QUrlQuery(QUrl(target)).queryItemValue(QStringLiteral("symbol"));
+    QCOMPARE(sent, QStringList({"SA", "SD", "SC", "SB"}));
 }
 
 // Showing the table fetches its symbols, so "Get Stock Prices" asks nothing.
@@ -399,6 +420,40 @@ void TestQuoteSource::unreachable()
     QCOMPARE(prices, QLatin1String(Invalid));
     QTRY_COMPARE(failed.count(), 1);
     QVERIFY(failed.first().first().toString().contains(describe(QuoteFailure::NoNetwork)));
+}
+
+// A provider that takes every connection and never answers: "Get Stock
+// Prices" with ten symbols gives the window back within one click's budget,
+// not ten request limits, and every row fails for that reason.
+void TestQuoteSource::oneBudgetPerClick()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    qputenv("TALLOWICK_QUOTES_URL", "http://127.0.0.1:" + QByteArray::number(silent.serverPort()));
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
+    topLevel<CalcTable>()->hide();
+    QStringList symbols;
+    for (int row = 1; row <= 10; ++row) {
+        symbols << QStringLiteral("S%1").arg(QChar('A' + row - 1));
+        eval(tableFrame(), QStringLiteral("cellInput(%1, 0).value = '%2'").arg(row).arg(symbols.last()));
+    }
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    eval(tableFrame(), QStringLiteral("populateStockFields()"));
+    const qint64 clickMs = elapsed.elapsed();
+    qputenv("TALLOWICK_QUOTES_URL", standIn.address().toUtf8());
+
+    qInfo() << "ten rows against a silent provider:" << clickMs << "ms";
+    for (int row = 1; row <= 10; ++row)
+        QCOMPARE(tableRow(row), QLatin1String(Invalid));
+    QVERIFY2(clickMs < 2 * QuoteService::ClickBudgetMs, qPrintable(QString::number(clickMs)));
+    QTRY_COMPARE(failed.count(), 1);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(describe(QuoteFailure::TimedOut)), qPrintable(message));
+    for (const QString &symbol : qAsConst(symbols))
+        QVERIFY2(message.contains(symbol), qPrintable(message));
 }
 
 QTEST_MAIN(TestQuoteSource)
