@@ -65,6 +65,8 @@ private Q_SLOTS:
     void inputLimits_data();
     void inputLimits();
     void resetEmptiesEveryField();
+    void sessionLine_data();
+    void sessionLine();
     void menuReturnsToCalculator_data();
     void menuReturnsToCalculator();
     void linksLeavePageInPlace_data();
@@ -296,6 +298,45 @@ void TestCalcPage::resetEmptiesEveryField()
         fields << QLatin1String(id) + QLatin1Char('=') + value(id);
     QCOMPARE(fields, QStringList({"symbol=", "A=", "B=", "C=", "D=", "E=", "F=", "G=", "H=",
                                   "I=", "J=", "K=", "L="}));
+}
+
+void TestCalcPage::sessionLine_data()
+{
+    QTest::addColumn<QString>("symbol");
+    // Afterwards, a field typed into or a button clicked.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("line");
+
+    const QString shown = QStringLiteral("Prices of 2026-03-12");
+    QTest::newRow("fetched") << "IBM" << "" << shown;
+    QTest::newRow("not fetched") << "NOSUCH" << "" << "";
+    QTest::newRow("high typed over") << "IBM" << "#A" << "";
+    QTest::newRow("low typed over") << "IBM" << "#B" << "";
+    QTest::newRow("close typed over") << "IBM" << "#C" << "";
+    QTest::newRow("symbol typed") << "IBM" << "#symbol" << shown;
+    QTest::newRow("level typed") << "IBM" << "#D" << shown;
+    QTest::newRow("Reset") << "IBM" << "input[value='Reset']" << "";
+}
+
+// The line under the prices names the session "Get Prices" fetched them
+// from, for as long as they are the fetched ones.
+void TestCalcPage::sessionLine()
+{
+    QFETCH(QString, symbol);
+    QFETCH(QString, then);
+    QFETCH(QString, line);
+
+    clearFields();
+    TestSupport::answerQuotes(calcFrame(), {{QStringLiteral("IBM"), QStringLiteral("2026-03-12")}});
+    enter("symbol", symbol);
+    TestSupport::click(view, calcFrame(), QStringLiteral("#symb_get"));
+    if (then.startsWith(QLatin1Char('#')))
+        TestSupport::typeInto(view, calcFrame(), then, QStringLiteral("1"));
+    else if (!then.isEmpty())
+        TestSupport::click(view, calcFrame(), then);
+    QCOMPARE(eval(calcFrame(), QStringLiteral("document.getElementById('priceSession').textContent"))
+                 .toString(),
+             line);
 }
 
 void TestCalcPage::menuReturnsToCalculator_data()

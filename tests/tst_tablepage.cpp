@@ -122,6 +122,8 @@ private Q_SLOTS:
     void frameCookiesStored_data();
     void frameCookiesStored();
     void clearWritesNothing();
+    void sessions_data();
+    void sessions();
     void symbolEscaped_data();
     void symbolEscaped();
     void calculate_data();
@@ -459,6 +461,71 @@ void TestTablePage::clearWritesNothing()
     QCOMPARE(TestSupport::storedJar(), before);
     start();
     QCOMPARE(symbols(), stored);
+}
+
+void TestTablePage::sessions_data()
+{
+    QTest::addColumn<QStringList>("symbols");
+    // Afterwards, a cell typed into or a button clicked; empty: nothing.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("rowSessions");
+
+    const QString shown = QStringLiteral("Prices of 2026-03-12");
+    QTest::newRow("all rows agree")
+        << QStringList({"IBM", "", "MSFT"}) << QString() << shown << QStringList();
+    QTest::newRow("one row older")
+        << QStringList({"IBM", "OLD"}) << QString() << QString()
+        << QStringList({"2026-03-12", "2026-03-11"});
+    QTest::newRow("a failed row has no prices")
+        << QStringList({"IBM", "NOSUCH"}) << QString() << shown << QStringList();
+    QTest::newRow("a price typed over")
+        << QStringList({"IBM", "MSFT"}) << inputSelector(2, 2) << QString()
+        << QStringList({"2026-03-12", ""});
+    QTest::newRow("the older row's price typed over")
+        << QStringList({"IBM", "OLD"}) << inputSelector(2, 3) << QString()
+        << QStringList({"2026-03-12", ""});
+    QTest::newRow("a level typed")
+        << QStringList({"IBM", "MSFT"}) << inputSelector(2, 4) << shown << QStringList();
+    QTest::newRow("Clear")
+        << QStringList({"IBM", "OLD"}) << buttonSelector(QStringLiteral("Clear")) << QString()
+        << QStringList();
+}
+
+// Which session "Get Stock Prices" fetched the prices from: once above the
+// table while every row with prices agrees, else in each row; typing over a
+// price takes its row's away.
+void TestTablePage::sessions()
+{
+    QFETCH(QStringList, symbols);
+    QFETCH(QString, then);
+    QFETCH(QString, line);
+    QFETCH(QStringList, rowSessions);
+
+    start();
+    TestSupport::answerQuotes(frame, {{QStringLiteral("IBM"), QStringLiteral("2026-03-12")},
+                                      {QStringLiteral("MSFT"), QStringLiteral("2026-03-12")},
+                                      {QStringLiteral("OLD"), QStringLiteral("2026-03-11")}});
+    for (int row = 1; row <= symbols.size(); ++row) {
+        if (!symbols.at(row - 1).isEmpty())
+            typeInto(row, 0, symbols.at(row - 1));
+    }
+    clickButton(QStringLiteral("Get Stock Prices"));
+    if (frame->findFirstElement(then).attribute(QStringLiteral("type")) == QLatin1String("button"))
+        TestSupport::click(view, frame, then);
+    else if (!then.isEmpty())
+        TestSupport::typeInto(view, frame, then, QStringLiteral("1"));
+
+    QCOMPARE(eval(frame, QStringLiteral("document.getElementById('tableSession').textContent"))
+                 .toString(),
+             line);
+    while (rowSessions.size() < rows())
+        rowSessions << QString();
+    QCOMPARE(eval(frame, QStringLiteral("Array.prototype.map.call("
+                                        "  document.querySelectorAll('#calcTable td.symbol .session'),"
+                                        "  function (s) { return s.textContent; })"))
+                 .toStringList(),
+             rowSessions);
 }
 
 void TestTablePage::symbolEscaped_data()

@@ -97,17 +97,35 @@ function requestQuoteCells(symbol, period) {
 }
 
 // Fills A, B and C from the service, or "INVALID" in all three when anything
-// fails. Prices are copied as given; calculate() parses them later.
+// fails, and says which session they are of: the answer's first cell.
+// Prices are copied as given; calculate() parses them later.
 function populateStockFields() {
 	var form = document.forms["inputData"];
+	var session = "";
 	try {
 		var cells = requestQuoteCells(form.elements["symbol"].value);
 		form.elements["A"].value = cells[2].firstChild.nodeValue;
 		form.elements["B"].value = cells[3].firstChild.nodeValue;
 		form.elements["C"].value = cells[4].firstChild.nodeValue;
+		if (cells[0].firstChild)
+			session = cells[0].firstChild.nodeValue;
 	} catch (e) {
 		form.elements["A"].value = "INVALID";
 		form.elements["B"].value = "INVALID";
 		form.elements["C"].value = "INVALID";
 	}
+	showSession(session);
+}
+
+// The session the calculator's prices are of, or nothing once they are not
+// fetched ones.
+function showSession(date) {
+	document.getElementById("priceSession").textContent = date ? "Prices of " + date : "";
+}
+
+// A price typed over a fetched one no longer comes from that session.
+function priceTyped(event) {
+	var name = event.target.name;
+	if (name == "A" || name == "B" || name == "C")
+		showSession("");
 }
