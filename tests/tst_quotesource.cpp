@@ -72,6 +72,8 @@ private Q_SLOTS:
     void noSourceMessage();
     void unreachable();
     void oneBudgetPerClick();
+    void provisionalMessage_data();
+    void provisionalMessage();
 
 private:
     QWebFrame *calcFrame() const;
@@ -454,6 +456,43 @@ void TestQuoteSource::oneBudgetPerClick()
     QVERIFY2(message.contains(describe(QuoteFailure::TimedOut)), qPrintable(message));
     for (const QString &symbol : qAsConst(symbols))
         QVERIFY2(message.contains(symbol), qPrintable(message));
+}
+
+void TestQuoteSource::provisionalMessage_data()
+{
+    QTest::addColumn<bool>("failureToo");
+
+    QTest::newRow("alone") << false;
+    QTest::newRow("with a failure") << true;
+}
+
+// A click that shows a session other than the final one of the last says
+// so once, naming the session and its symbols; with a failure in the same
+// click, in the failure's message.
+void TestQuoteSource::provisionalMessage()
+{
+    QFETCH(bool, failureToo);
+
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+    QSignalSpy provisional(service.get(), &QuoteService::provisionalShown);
+    QuoteAnswer older = QuoteAnswer::of({QDate(2026, 3, 11), "168.00", "170.25", "167.50", "169.90"});
+    older.provisional = true;
+    for (const char *symbol : {"IBM", "MSFT", "IBM"})
+        service->report(older, QLatin1String(symbol));
+    service->report(QuoteAnswer::of({QDate(2026, 3, 12), "171.00", "172.75", "170.50", "172.10"}),
+                    QStringLiteral("KO"));
+    if (failureToo)
+        service->report(QuoteAnswer::failed(QuoteFailure::UnknownSymbol), QStringLiteral("NOSUCH"));
+
+    QTRY_COMPARE(failed.count() + provisional.count(), 1);
+    QCOMPARE(failed.count(), failureToo ? 1 : 0);
+    const QStringList lines = (failureToo ? failed : provisional).first().first().toString().split('\n');
+    const QString told = lines.last();
+    QVERIFY2(told.startsWith(QLatin1String("Tiingo: prices of 2026-03-11 shown"))
+                 && told.endsWith(QLatin1String("(IBM, MSFT)")),
+             qPrintable(told));
+    QCOMPARE(lines.size(), failureToo ? 2 : 1);
 }
 
 QTEST_MAIN(TestQuoteSource)
