@@ -43,7 +43,7 @@ public:
     using Done = std::function<void(const QuoteAnswer &)>;
 
     // An upstream request gives up after this long.
-    static const int TimeLimitMs = 10000;
+    static const int TimeLimitMs = ProviderTimeLimitMs;
     // No provider's daily bars come near this: a longer answer is dropped
     // while it arrives, before it can hold the thread or the memory.
     static const qint64 MaxAnswerBytes = 2 * 1024 * 1024;

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "quotes/apikeystore.h"
+#include "quotes/exchangecalendar.h"
 #include "quotes/periodaggregator.h"
 
 #include <QDebug>
@@ -25,13 +26,12 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
 {
     if (answer.failure != QuoteFailure::None)
         return answer;
-    const QTimeZone zone = answer.zone.isValid() ? answer.zone : QuoteQuery::defaultExchangeZone();
+    const ExchangeCalendar calendar(job.provider->id());
     QuoteAnswer asked;
     for (const QuoteQuery::Period period : QuoteQuery::Periods) {
-        const QuoteAnswer bar = PeriodAggregator(period, zone).bar(answer.bars, now);
+        const QuoteAnswer bar = PeriodAggregator(period, calendar).bar(answer.bars, now);
         if (bar.failure == QuoteFailure::None)
-            cache.store(job.provider->id(), QuoteQuery(job.query.symbol(), period), now,
-                        bar.bars.first());
+            cache.store(job.provider->id(), QuoteQuery(job.query.symbol(), period), now, bar);
         if (period == job.query.period())
             asked = bar;
     }
@@ -133,8 +133,8 @@ QuoteJob QuoteService::makeJob(const std::shared_ptr<const QuoteProvider> &provi
                                const QString &apiKey, const QuoteQuery &query,
                                const QDateTime &now) const
 {
-    return QuoteJob{provider, apiKey, addressOverride(), query,
-                    now.toTimeZone(QuoteQuery::defaultExchangeZone()).date(), provider->rateLimit()};
+    return QuoteJob{provider, apiKey, addressOverride(), query, ExchangeCalendar::today(now),
+                    provider->rateLimit()};
 }
 
 void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done &done,
@@ -145,10 +145,10 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
     QMetaObject::invokeMethod(fetcher, [target, job, now, store, done, cached] {
         // An answer for the same symbol may have come in since the caller
         // looked: the fetcher forgets a request once it is answered.
-        const std::optional<PriceBar> bar = cached ? store.find(job.provider->id(), job.query, now)
-                                                   : std::nullopt;
-        if (bar) {
-            done(QuoteAnswer::of(*bar));
+        const std::optional<QuoteAnswer> known =
+            cached ? store.find(job.provider->id(), job.query, now) : std::nullopt;
+        if (known) {
+            done(*known);
             return;
         }
         target->fetch(job, [job, now, store, done](const QuoteAnswer &answer) {
@@ -178,8 +178,8 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query, const Symbols &togethe
         warmUp(together());
     }
     const QDateTime now = clock();
-    if (const std::optional<PriceBar> bar = cache.find(source->id(), query, now))
-        return QuoteAnswer::of(*bar);
+    if (const std::optional<QuoteAnswer> known = cache.find(source->id(), query, now))
+        return *known;
 
     QuoteJob job = makeJob(source, *apiKey, query, now);
     job.deadline = deadline;

@@ -57,9 +57,9 @@ void QuoteSourceDialog::providerChosen()
     const auto provider = QuoteProvider::create(chosenProvider());
     ui->keyEdit->setEnabled(provider != nullptr);
     ui->testButton->setEnabled(provider != nullptr);
-    ui->keyLinkLabel->setText(provider ? tr("<a href=\"%1\">Get a free key from %2</a>")
+    ui->keyLinkLabel->setText(provider ? tr("<p><a href=\"%1\">Get a free key from %2</a></p>%3")
                                              .arg(provider->keyPage().toString(QUrl::FullyEncoded),
-                                                  provider->name())
+                                                  provider->name(), provider->note())
                                        : QString());
 }
 
