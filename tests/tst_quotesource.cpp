@@ -450,7 +450,6 @@ void TestQuoteSource::oneBudgetPerClick()
     const qint64 clickMs = elapsed.elapsed();
     qputenv("TALLOWICK_QUOTES_URL", standIn.address().toUtf8());
 
-    qInfo() << "ten rows against a silent provider:" << clickMs << "ms";
     for (int row = 1; row <= 10; ++row)
         QCOMPARE(tableRow(row), QLatin1String(Invalid));
     QVERIFY2(clickMs < 2 * QuoteService::ClickBudgetMs, qPrintable(QString::number(clickMs)));
