@@ -2,6 +2,7 @@
 #include "ui_quotesourcedialog.h"
 
 #include "common/linkrouting.h"
+#include "common/windowkeys.h"
 #include "core/config.h"
 #include "quotes/apikeystore.h"
 #include "quotes/quoteservice.h"
@@ -14,6 +15,7 @@ QuoteSourceDialog::QuoteSourceDialog(QuoteService *service, QWidget *parent)
     , service(service)
 {
     ui->setupUi(this);
+    WindowKeys::addQuit(this);
     ui->providerBox->addItem(tr("None"), QLatin1String(Config::NoProvider));
     const QStringList ids = QuoteProvider::ids();
     for (const QString &id : ids)
@@ -57,9 +59,16 @@ void QuoteSourceDialog::providerChosen()
     const auto provider = QuoteProvider::create(chosenProvider());
     ui->keyEdit->setEnabled(provider != nullptr);
     ui->testButton->setEnabled(provider != nullptr);
-    ui->keyLinkLabel->setText(provider ? tr("<a href=\"%1\">Get a free key from %2</a>")
-                                             .arg(provider->keyPage().toString(QUrl::FullyEncoded),
-                                                  provider->name())
+    showKeyLink(QString());
+}
+
+// The link to the chosen provider's page for a free key, after lead.
+void QuoteSourceDialog::showKeyLink(const QString &lead)
+{
+    const auto provider = QuoteProvider::create(chosenProvider());
+    ui->keyLinkLabel->setText(provider ? lead + tr("<a href=\"%1\">Get a free key from %2</a>")
+                                                    .arg(provider->keyPage().toString(QUrl::FullyEncoded),
+                                                         provider->name())
                                        : QString());
 }
 
@@ -93,6 +102,13 @@ void QuoteSourceDialog::accept()
 {
     const QString provider = chosenProvider();
     const QString key = ui->keyEdit->text().trimmed();
+    // A provider answers nothing without its key: better said here, beside
+    // the link to a free one, than by every price asked for later.
+    if (key.isEmpty() && QuoteProvider::create(provider)) {
+        showKeyLink(tr("<b>The API key is missing.</b> "));
+        ui->keyEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     Config::set(Config::QuoteProvider, provider);
     ApiKeyStore().write(key);
     service->use(provider, key);

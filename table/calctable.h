@@ -42,6 +42,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void opened();
     void warmUpQuotes();
 
     QScopedPointer<Ui::CalcTable> ui;
