@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkProxy>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -137,6 +138,10 @@ private Q_SLOTS:
     void controls();
     void messageFrame();
     void tableWindow();
+    void typingStartsInFirstSymbolBox();
+    void enterInSymbolBox();
+    void enterInPriceBox_data();
+    void enterInPriceBox();
 
 private:
     void createWindow();
@@ -149,6 +154,8 @@ private:
     QStringList calculatorLevels(const QString &a, const QString &b, const QString &c);
     void clickButton(const QString &text);
     void typeInto(int row, int cell, const QString &text);
+    void typeIntoWindow(const QString &text);
+    QString prices(int row);
 
     TallowickCalculator *window = nullptr;
     CalcTable *table = nullptr;
@@ -252,6 +259,20 @@ void TestTablePage::clickButton(const QString &text)
 void TestTablePage::typeInto(int row, int cell, const QString &text)
 {
     TestSupport::typeInto(view, frame, inputSelector(row, cell), text);
+}
+
+// Keys as a person types them: to whatever part of the window has the caret.
+void TestTablePage::typeIntoWindow(const QString &text)
+{
+    QVERIFY(QTest::qWaitForWindowActive(table));
+    for (const char key : text.toLatin1())
+        QTest::keyClick(table->windowHandle(), key);
+}
+
+QString TestTablePage::prices(int row)
+{
+    return eval(frame, QStringLiteral("[1, 2, 3].map(function (c) { return cellInput(%1, c).value; }).join('|')")
+                           .arg(row)).toString();
 }
 
 void TestTablePage::firstStartShowsTenEmptyRows()
@@ -773,6 +794,76 @@ void TestTablePage::tableWindow()
     table->show();
     QCOMPARE(view->url(), QUrl(QLatin1String(PageUrl)));
     QCOMPARE(symbols().value(0), QStringLiteral("IBM"));
+}
+
+// The window opens with the caret in the first row's symbol box, over its
+// text, wherever the caret was when it went.
+void TestTablePage::typingStartsInFirstSymbolBox()
+{
+    seed(savedTable({QStringLiteral("KO"), QStringLiteral("XOM")}));
+    start();
+    typeIntoWindow(QStringLiteral("IBM"));
+    QCOMPARE(symbols(), QStringList({"IBM", "XOM"}));
+
+    typeInto(2, 1, QStringLiteral("5"));
+    table->hide();
+    table->show();
+    typeIntoWindow(QStringLiteral("MSFT"));
+    QCOMPARE(symbols(), QStringList({"MSFT", "XOM"}));
+    QCOMPARE(prices(2), QStringLiteral("5||"));
+}
+
+// Enter in a row's symbol box fetches that row alone and moves on to the
+// next row's, storing the symbol as leaving the box does; typing there goes
+// over what it holds. An empty row fetches nothing, and in the last row the
+// caret stays.
+void TestTablePage::enterInSymbolBox()
+{
+    seed(savedTable({"", "KO", ""}));
+    start();
+    // No quote service answers here: a fetch marks the row's three prices.
+    TestSupport::routeThroughProxy(TestSupport::closedPort());
+    typeIntoWindow(QStringLiteral("IBM"));
+    QTest::keyClick(table->windowHandle(), Qt::Key_Return);
+    QCOMPARE(prices(1), QStringLiteral("INVALID|INVALID|INVALID"));
+    QCOMPARE(prices(2), QStringLiteral("||"));
+    QTRY_COMPARE(storedCookies(), savedTable({"IBM", "KO", ""}));
+
+    typeIntoWindow(QStringLiteral("MSFT"));
+    QTest::keyClick(table->windowHandle(), Qt::Key_Return);
+    QTest::keyClick(table->windowHandle(), Qt::Key_Return);
+    typeIntoWindow(QStringLiteral("XOM"));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QCOMPARE(symbols(), QStringList({"IBM", "MSFT", "XOM"}));
+    QCOMPARE(prices(2), QStringLiteral("INVALID|INVALID|INVALID"));
+    QCOMPARE(prices(3), QStringLiteral("||"));
+}
+
+// Enter in a row's price box is "Calculate"; in a level box it does nothing.
+void TestTablePage::enterInPriceBox_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("pivot");
+
+    QTest::newRow("high") << 1 << "24.833";
+    QTest::newRow("low") << 2 << "24.833";
+    QTest::newRow("close") << 3 << "24.833";
+    QTest::newRow("pivot") << 4 << "";
+}
+
+void TestTablePage::enterInPriceBox()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, pivot);
+
+    start();
+    typeInto(1, 1, QStringLiteral("25.40"));
+    typeInto(1, 2, QStringLiteral("24.10"));
+    typeInto(1, 3, QStringLiteral("25.00"));
+    TestSupport::click(view, frame, inputSelector(1, cell));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(levels(1).first(), pivot);
+    QCOMPARE(prices(1), QStringLiteral("25.40|24.10|25.00"));
 }
 
 QTEST_MAIN(TestTablePage)

@@ -15,10 +15,12 @@ function refreshMessage() {
 	setTimeout(refreshMessage, messageRefreshMs);
 }
 
-// Typing starts in the page's symbol box: when the page opens, and when the
-// program brings its window back.
+// Typing starts in the page's symbol box, over what it holds: when the page
+// opens, and when the program brings its window back.
 function focusSymbol() {
-	document.getElementById("symbol").focus();
+	var symbol = document.getElementById("symbol");
+	symbol.focus();
+	symbol.select();
 }
 
 // Enter in one of the form's fields runs what actions gives for the field's
