@@ -105,7 +105,7 @@ void QuoteSourceDialog::accept()
     // A provider answers nothing without its key: better said here, beside
     // the link to a free one, than by every price asked for later.
     if (key.isEmpty() && QuoteProvider::create(provider)) {
-        showKeyLink(tr("<b>The API key is missing.</b> "));
+        showKeyLink(tr("<b>The key is missing.</b> "));
         ui->keyEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
