@@ -1,5 +1,6 @@
 #include "quotes/alphavantageprovider.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QUrlQuery>
 
@@ -7,12 +8,17 @@ namespace {
 
 const char *const PriceNames[] = {"1. open", "2. high", "3. low", "4. close"};
 
-// Alpha Vantage names its US zone the old way.
-QTimeZone zoneNamed(const QString &name)
+// Its notices: rate limits (per second, minute or day), or a key that cannot
+// have the prices (the demo key, an invalid key, a premium endpoint).
+QuoteFailure noticeFailure(const QString &notice)
 {
-    if (name == QLatin1String("US/Eastern"))
-        return QTimeZone(QByteArrayLiteral("America/New_York"));
-    return QTimeZone(name.toUtf8());
+    if (notice.contains(QLatin1String("limit"), Qt::CaseInsensitive)
+        || notice.contains(QLatin1String("frequency"), Qt::CaseInsensitive))
+        return QuoteFailure::LimitReached;
+    if (notice.contains(QLatin1String("API key"), Qt::CaseInsensitive)
+        || notice.contains(QLatin1String("premium"), Qt::CaseInsensitive))
+        return QuoteFailure::KeyRefused;
+    return QuoteFailure::BadAnswer;
 }
 
 }
@@ -31,23 +37,29 @@ QUrl AlphaVantageProvider::keyPage() const
 // Free tier: about one request a second (and 25 a day, which it says itself).
 RateLimit AlphaVantageProvider::rateLimit() const { return {1, 1000}; }
 
+QString AlphaVantageProvider::note() const
+{
+    return QCoreApplication::translate("QuoteProvider",
+                                       "Its free daily prices are not adjusted for splits.");
+}
+
 QNetworkRequest AlphaVantageProvider::request(const QUrl &base, const QuoteQuery &query,
                                               const QString &key, const QDate &) const
 {
     QUrl url = endpoint(base, address(), QStringLiteral("/query"));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("function"), QStringLiteral("TIME_SERIES_DAILY"));
-    parameters.addQueryItem(QStringLiteral("symbol"),
-                            encoded(ticker(query.symbol(), '-')));
+    parameters.addQueryItem(QStringLiteral("symbol"), QuoteQuery::encoded(query.ticker('-')));
     // The latest 100 sessions, more than HistoryDays hold.
     parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("compact"));
-    parameters.addQueryItem(QStringLiteral("apikey"), encoded(key));
+    // The only place it takes the key; no message ever shows the address.
+    parameters.addQueryItem(QStringLiteral("apikey"), QuoteQuery::encoded(key));
     url.setQuery(parameters);
     return QNetworkRequest(url);
 }
 
 // Every answer comes with HTTP 200: an unknown symbol as "Error Message",
-// limits as "Information" or "Note".
+// limits and key notices as "Information" or "Note". Prices are as traded.
 QuoteAnswer AlphaVantageProvider::read(int httpStatus, const QByteArray &body) const
 {
     const QJsonObject root = QJsonDocument::fromJson(body).object();
@@ -59,11 +71,8 @@ QuoteAnswer AlphaVantageProvider::read(int httpStatus, const QByteArray &body) c
     }
     const QString information = root.value(QLatin1String("Information")).toString()
                                 + root.value(QLatin1String("Note")).toString();
-    if (!information.isEmpty()) {
-        return QuoteAnswer::failed(information.contains(QLatin1String("invalid"), Qt::CaseInsensitive)
-                                       ? QuoteFailure::KeyRefused
-                                       : QuoteFailure::LimitReached);
-    }
+    if (!information.isEmpty())
+        return QuoteAnswer::failed(noticeFailure(information));
     if (statusFailure(httpStatus) != QuoteFailure::None)
         return QuoteAnswer::failed(statusFailure(httpStatus));
     const QJsonValue series = root.value(QLatin1String("Time Series (Daily)"));
@@ -76,6 +85,5 @@ QuoteAnswer AlphaVantageProvider::read(int httpStatus, const QByteArray &body) c
         bars.append(barOf(QDate::fromString(day.key(), Qt::ISODate), day.value().toObject(),
                           PriceNames));
     }
-    const QJsonObject meta = root.value(QLatin1String("Meta Data")).toObject();
-    return answerOf(bars, zoneNamed(meta.value(QLatin1String("5. Time Zone")).toString()));
+    return answerOf(bars);
 }

@@ -9,6 +9,11 @@ bool earlier(const PriceBar &a, const PriceBar &b)
     return a.date < b.date;
 }
 
+PriceBar dated(const QDate &date)
+{
+    return PriceBar{date, {}, {}, {}, {}};
+}
+
 // Prices are compared as numbers: as text "99.50" would top "102.25".
 double price(const QString &text)
 {
@@ -17,62 +22,77 @@ double price(const QString &text)
 
 }
 
-PeriodAggregator::PeriodAggregator(QuoteQuery::Period period, const QTimeZone &exchangeZone)
+PeriodAggregator::PeriodAggregator(QuoteQuery::Period period, const ExchangeCalendar &calendar)
     : period(period)
-    , zone(exchangeZone)
+    , calendar(calendar)
 {
 }
 
 QDate PeriodAggregator::start(const QDate &day) const
 {
-    if (period == QuoteQuery::Monthly)
-        return QDate(day.year(), day.month(), 1);
-    return day.addDays(1 - day.dayOfWeek());
+    switch (period) {
+    case QuoteQuery::Weekly: return day.addDays(1 - day.dayOfWeek());
+    case QuoteQuery::Monthly: return QDate(day.year(), day.month(), 1);
+    default: return day;
+    }
 }
 
 QDate PeriodAggregator::lastDay(const QDate &day) const
 {
-    if (period == QuoteQuery::Monthly)
-        return QDate(day.year(), day.month(), day.daysInMonth());
-    return start(day).addDays(6);
+    switch (period) {
+    case QuoteQuery::Weekly: return start(day).addDays(6);
+    case QuoteQuery::Monthly: return QDate(day.year(), day.month(), day.daysInMonth());
+    default: return day;
+    }
 }
 
-QDate PeriodAggregator::lastWeekday(const QDate &day) const
+QDate PeriodAggregator::lastSession(const QDate &day) const
 {
-    QDate last = lastDay(day);
-    while (last.dayOfWeek() >= Qt::Saturday)
-        last = last.addDays(-1);
-    return last;
+    return ExchangeCalendar::sessionOnOrBefore(lastDay(day));
 }
 
 QDate PeriodAggregator::lastEnded(const QDateTime &now) const
 {
-    const QDateTime local = now.toTimeZone(zone);
-    const QDate close = lastWeekday(local.date());
-    if (local.date() > close || (local.date() == close && local.time() >= QuoteQuery::closingTime()))
-        return close;
-    return lastWeekday(start(local.date()).addDays(-1));
+    const QDate today = ExchangeCalendar::today(now);
+    const QDate last = lastSession(today);
+    if (ExchangeCalendar::closeOf(last) <= now)
+        return last;
+    return lastSession(start(today).addDays(-1));
 }
 
 QuoteAnswer PeriodAggregator::bar(QList<PriceBar> daily, const QDateTime &now) const
 {
-    if (period == QuoteQuery::Daily) {
-        const std::optional<PriceBar> session = QuoteQuery().pick(daily, now, zone);
-        return session ? QuoteAnswer::of(*session) : QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
-    }
-
     std::sort(daily.begin(), daily.end(), earlier);
-    // The newest period that has ended and holds a session: a symbol no
-    // longer traded still gets its last week, as it gets its last day.
-    const QDate ended = lastDay(lastEnded(now));
-    auto last = std::upper_bound(daily.cbegin(), daily.cend(), PriceBar{ended, {}, {}, {}, {}},
-                                 earlier);
+    const QDate ended = lastEnded(now);
+    // Bars after it are of sessions still forming, or not yet due.
+    auto last = std::upper_bound(daily.cbegin(), daily.cend(), dated(ended), earlier);
     if (last == daily.cbegin())
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
-    const QDate first = start((last - 1)->date);
-    auto session = std::lower_bound(daily.cbegin(), last, PriceBar{first, {}, {}, {}, {}}, earlier);
-    if (session == daily.cbegin())
+    // A period without its last session is not whole: the one before stands
+    // in until the provider has that session. A symbol no longer traded
+    // still gets its last period, as it gets its last day.
+    if (period != QuoteQuery::Daily && (last - 1)->date < ended
+        && start((last - 1)->date) == start(ended))
+        last = std::lower_bound(daily.cbegin(), last, dated(start(ended)), earlier);
+
+    QuoteAnswer answer = made(daily.cbegin(), last);
+    if (answer.failure == QuoteFailure::None)
+        settle(answer, ended, now);
+    return answer;
+}
+
+QuoteAnswer PeriodAggregator::made(QList<PriceBar>::const_iterator first,
+                                   QList<PriceBar>::const_iterator last) const
+{
+    if (first == last)
         return QuoteAnswer::failed(QuoteFailure::ShortHistory);
+    auto session = period == QuoteQuery::Daily
+                       ? last - 1
+                       : std::lower_bound(first, last, dated(start((last - 1)->date)), earlier);
+    if (period != QuoteQuery::Daily && session == first)
+        return QuoteAnswer::failed(QuoteFailure::ShortHistory);
+    if (!std::all_of(session, last, [](const PriceBar &bar) { return bar.isPlausible(); }))
+        return QuoteAnswer::failed(QuoteFailure::BadAnswer);
 
     PriceBar whole = *session;
     for (++session; session != last; ++session) {
@@ -84,4 +104,18 @@ QuoteAnswer PeriodAggregator::bar(QList<PriceBar> daily, const QDateTime &now) c
         whole.date = session->date;
     }
     return QuoteAnswer::of(whole);
+}
+
+void PeriodAggregator::settle(QuoteAnswer &answer, const QDate &ended, const QDateTime &now) const
+{
+    const QDateTime published = calendar.publicationOf(ended);
+    // A newer period's bar can exist once that period's last session closes.
+    const QDateTime next = ExchangeCalendar::closeOf(
+        lastSession(ExchangeCalendar::sessionAfter(lastDay(ended))));
+    answer.provisional = answer.bars.first().date != ended || now < published;
+    if (!answer.provisional)
+        answer.until = next;
+    else
+        answer.until = std::min(now.addSecs(ExchangeCalendar::ProvisionalSecs),
+                                now < published ? published : next);
 }

@@ -1,36 +1,48 @@
 #ifndef PERIODAGGREGATOR_H
 #define PERIODAGGREGATOR_H
 
+#include "quotes/exchangecalendar.h"
 #include "quotes/quoteanswer.h"
 #include "quotes/quotequery.h"
 
 // The bar of a day, a week or a month made of a provider's daily bars, as
 // traders take it: the first session's open, the highest high, the lowest
 // low, the last session's close, dated by its last session. Weeks run Monday
-// to Sunday and months are calendar months, both in the exchange's zone;
+// to Sunday and months are calendar months, on the exchange's calendar;
 // sessions missing for holidays simply are not there.
 class PeriodAggregator
 {
 public:
-    PeriodAggregator(QuoteQuery::Period period, const QTimeZone &exchangeZone);
+    PeriodAggregator(QuoteQuery::Period period, const ExchangeCalendar &calendar);
 
-    // The bar of the newest period that has ended at now (for a day: the
-    // newest complete session). Fails with ShortHistory when the daily bars
-    // do not reach back before that period's start, as its first sessions
-    // might be missing.
+    // The bar of the newest period that has ended at now, with until when it
+    // stands. A bar of a session still forming is never used. Until the
+    // provider publishes the period's last session the bar is provisional:
+    // made with that session when the provider has it, otherwise the period
+    // before stands in. Fails with ShortHistory when the daily bars do not
+    // reach back before that period's start, as its first sessions might be
+    // missing, and with BadAnswer when a session it needs has implausible
+    // prices.
     QuoteAnswer bar(QList<PriceBar> daily, const QDateTime &now) const;
 
-    // The last weekday of the newest week or month that has ended at now: a
-    // period ends once its last weekday's session has closed.
+    // The last session of the newest period that has ended at now: a period
+    // ends when its last session closes.
     QDate lastEnded(const QDateTime &now) const;
 
 private:
     QDate start(const QDate &day) const;
     QDate lastDay(const QDate &day) const;
-    QDate lastWeekday(const QDate &day) const;
+    // The last session of the period that holds day.
+    QDate lastSession(const QDate &day) const;
+    // The bar of the newest period among sorted daily bars [first, last).
+    QuoteAnswer made(QList<PriceBar>::const_iterator first,
+                     QList<PriceBar>::const_iterator last) const;
+    // Whether the bar made for the period ending with ended is final at
+    // now, and until when it stands.
+    void settle(QuoteAnswer &answer, const QDate &ended, const QDateTime &now) const;
 
     QuoteQuery::Period period;
-    QTimeZone zone;
+    ExchangeCalendar calendar;
 };
 
 #endif // PERIODAGGREGATOR_H

@@ -1,11 +1,32 @@
 #include "quotes/quoteanswer.h"
 
 #include <QCoreApplication>
+#include <QtNumeric>
+
+namespace {
+
+// Beyond this a price is no share's: a reading gone wrong.
+const double MaxPrice = 1e9;
+
+}
 
 bool PriceBar::operator==(const PriceBar &other) const
 {
     return date == other.date && open == other.open && high == other.high
            && low == other.low && close == other.close;
+}
+
+// Read from the texts that are shown: a price that shows as 0.00 is none.
+bool PriceBar::isPlausible() const
+{
+    const auto price = [](const QString &text) {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        return ok && value > 0 && value <= MaxPrice ? value : qQNaN();
+    };
+    const double first = price(open), top = price(high), bottom = price(low), last = price(close);
+    // A missing price is NaN, which fails every comparison.
+    return date.isValid() && bottom <= first && bottom <= last && first <= top && last <= top;
 }
 
 QString describe(QuoteFailure failure)
@@ -23,7 +44,8 @@ QString describe(QuoteFailure failure)
     case QuoteFailure::NoNetwork:
         return QCoreApplication::translate("QuoteProvider", "the quote source cannot be reached");
     case QuoteFailure::TimedOut:
-        return QCoreApplication::translate("QuoteProvider", "no answer within 10 seconds");
+        return QCoreApplication::translate("QuoteProvider", "no answer within %n seconds", nullptr,
+                                           ProviderTimeLimitMs / 1000);
     case QuoteFailure::BadAnswer:
         return QCoreApplication::translate("QuoteProvider", "the answer could not be read");
     case QuoteFailure::NoSource:

@@ -2,9 +2,9 @@
 #define QUOTEANSWER_H
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QTimeZone>
 
 // One bar of prices as the pages show them: plain decimal text.
 struct PriceBar
@@ -16,7 +16,13 @@ struct PriceBar
     QString close;
 
     bool operator==(const PriceBar &other) const;
+    // Prices a session can have: all there, 0 < low <= open, close <= high,
+    // and small enough to show as written.
+    bool isPlausible() const;
 };
+
+// How long a provider has to answer a request.
+const int ProviderTimeLimitMs = 10000;
 
 // Why a fetch gave no bar; the pages can only say INVALID, the program says why.
 enum class QuoteFailure {
@@ -34,17 +40,19 @@ enum class QuoteFailure {
 
 QString describe(QuoteFailure failure);
 
-// What a provider's answer says: its bars (any order), the exchange's zone
-// when it names one, or why there are none.
+// What a provider's answer says: its bars (any order), or why there are
+// none. Once a bar is picked from them, whether it may still change and
+// until when it stands.
 struct QuoteAnswer
 {
     QList<PriceBar> bars;
-    QTimeZone zone;
     QuoteFailure failure = QuoteFailure::None;
     // The bar shown may still change: the provider has not yet published
     // the last session's final prices, so that session or an older one
     // stands for now.
     bool provisional = false;
+    // A newer bar, or the final one, may exist from then on.
+    QDateTime until;
 
     static QuoteAnswer failed(QuoteFailure failure);
     static QuoteAnswer of(const PriceBar &bar);

@@ -4,22 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QUrl>
-
-namespace {
-
-const qint64 LateBarTrustSecs = 3600;
-
-QString entryName(const QuoteQuery &query, const QDateTime &now)
-{
-    return query.lastClosedSession(now).toString(Qt::ISODate) + QLatin1String(".json");
-}
-
-}
 
 QuoteCache::QuoteCache(const QString &directory)
     : directory(directory)
@@ -32,56 +21,53 @@ QString QuoteCache::defaultDirectory()
            + QLatin1String("/quotes");
 }
 
-// The symbol is the user's text: encoded so that no symbol ("..", "a/b")
-// can name a path outside its folder.
-QString QuoteCache::symbolFolder(const QString &provider, const QuoteQuery &query) const
+// The symbol is encoded: no symbol ("..", "a/b") names a path outside its folder.
+QString QuoteCache::entryPath(const QString &provider, const QuoteQuery &query) const
 {
-    const QString safeSymbol = QString::fromLatin1(QUrl::toPercentEncoding(query.symbol(), QByteArray(), "."));
     return directory + QLatin1Char('/') + provider + QLatin1Char('/') + query.periodName()
-           + QLatin1String("/s-") + safeSymbol;
+           + QLatin1String("/s-") + QuoteQuery::encoded(query.symbol()) + QLatin1String("/bar.json");
 }
 
-std::optional<PriceBar> QuoteCache::find(const QString &provider, const QuoteQuery &query,
-                                         const QDateTime &now) const
+std::optional<QuoteAnswer> QuoteCache::find(const QString &provider, const QuoteQuery &query,
+                                            const QDateTime &now) const
 {
-    QFile file(symbolFolder(provider, query) + QLatin1Char('/') + entryName(query, now));
+    QFile file(entryPath(provider, query));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
-    PriceBar bar{QDate::fromString(entry.value(QLatin1String("date")).toString(), Qt::ISODate),
-                 entry.value(QLatin1String("open")).toString(),
-                 entry.value(QLatin1String("high")).toString(),
-                 entry.value(QLatin1String("low")).toString(),
-                 entry.value(QLatin1String("close")).toString()};
-    if (!bar.date.isValid() || bar.high.isEmpty() || bar.low.isEmpty() || bar.close.isEmpty())
+    const auto text = [&entry](const char *name) {
+        return entry.value(QLatin1String(name)).toString();
+    };
+    const PriceBar bar{QDate::fromString(text("date"), Qt::ISODate), text("open"), text("high"),
+                       text("low"), text("close")};
+    const QDateTime fetched = QDateTime::fromString(text("fetched"), Qt::ISODate);
+    const QDateTime until = QDateTime::fromString(text("until"), Qt::ISODate);
+    // An entry from a clock set later than now might hold a session that
+    // has not closed at now.
+    if (!bar.isPlausible() || !(fetched <= now && now < until))
         return std::nullopt;
-    const QDateTime fetched = QDateTime::fromString(entry.value(QLatin1String("fetched")).toString(),
-                                                    Qt::ISODate);
-    const qint64 age = fetched.secsTo(now);
-    if (bar.date < query.lastClosedSession(now) && !(age >= 0 && age < LateBarTrustSecs))
-        return std::nullopt;
-    return bar;
+    QuoteAnswer answer = QuoteAnswer::of(bar);
+    answer.provisional = entry.value(QLatin1String("provisional")).toBool();
+    answer.until = until;
+    return answer;
 }
 
 void QuoteCache::store(const QString &provider, const QuoteQuery &query, const QDateTime &now,
-                       const PriceBar &bar) const
+                       const QuoteAnswer &answer) const
 {
-    QDir folder(symbolFolder(provider, query));
-    if (!folder.mkpath(QStringLiteral(".")))
+    const QString path = entryPath(provider, query);
+    if (!QDir().mkpath(QFileInfo(path).path()))
         return;
-    const QString name = entryName(query, now);
-    const QStringList older = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
-    for (const QString &entry : older) {
-        if (entry != name)
-            folder.remove(entry);
-    }
+    const PriceBar &bar = answer.bars.first();
     const QJsonObject entry{{QStringLiteral("date"), bar.date.toString(Qt::ISODate)},
                             {QStringLiteral("open"), bar.open},
                             {QStringLiteral("high"), bar.high},
                             {QStringLiteral("low"), bar.low},
                             {QStringLiteral("close"), bar.close},
-                            {QStringLiteral("fetched"), now.toUTC().toString(Qt::ISODate)}};
-    QSaveFile file(folder.filePath(name));
+                            {QStringLiteral("provisional"), answer.provisional},
+                            {QStringLiteral("fetched"), now.toUTC().toString(Qt::ISODate)},
+                            {QStringLiteral("until"), answer.until.toUTC().toString(Qt::ISODate)}};
+    QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact));
         file.commit();

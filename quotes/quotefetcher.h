@@ -40,7 +40,7 @@ public:
     using Done = std::function<void(const QuoteAnswer &)>;
 
     // An upstream request gives up after this long.
-    static const int TimeLimitMs = 10000;
+    static const int TimeLimitMs = ProviderTimeLimitMs;
 
     explicit QuoteFetcher(QObject *parent = nullptr);
 

@@ -4,10 +4,34 @@
 #include "quotes/tiingoprovider.h"
 #include "quotes/twelvedataprovider.h"
 
-#include <QCoreApplication>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QRegularExpression>
+
+namespace {
+
+// A price as plain decimal text, or a null string when it is none.
+QString priceText(const QJsonValue &value, double divisor)
+{
+    double number = 0;
+    bool ok = false;
+    if (value.isDouble()) {
+        number = value.toDouble();
+        ok = true;
+    } else if (value.isString()) {
+        number = value.toString().toDouble(&ok);
+    }
+    number /= divisor;
+    if (!ok || !qIsFinite(number))
+        return QString();
+    // Providers send 123.4500 or 123.45000 for 123.45; two places at least,
+    // as prices are written.
+    QString text = QString::number(number, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
+        text.chop(1);
+    return text;
+}
+
+}
 
 std::unique_ptr<QuoteProvider> QuoteProvider::create(const QString &id)
 {
@@ -26,46 +50,16 @@ QStringList QuoteProvider::ids()
             QStringLiteral("alphavantage")};
 }
 
+QString QuoteProvider::note() const
+{
+    return QString();
+}
+
 QUrl QuoteProvider::endpoint(const QUrl &base, const QUrl &address, const QString &path)
 {
     QUrl url = base.isValid() && !base.host().isEmpty() ? base : address;
     url.setPath(path, QUrl::TolerantMode);
     return url;
-}
-
-QString QuoteProvider::encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArray(), "."));
-}
-
-QString QuoteProvider::ticker(const QString &symbol, QChar separator)
-{
-    static const QRegularExpression classShare(QStringLiteral("^([A-Za-z0-9]+)[ .\\-/]([A-Za-z])$"));
-    const QString trimmed = symbol.trimmed().toUpper();
-    const QRegularExpressionMatch match = classShare.match(trimmed);
-    if (!match.hasMatch())
-        return trimmed;
-    return match.captured(1) + separator + match.captured(2);
-}
-
-QString QuoteProvider::priceText(const QJsonValue &value)
-{
-    double number = 0;
-    bool ok = false;
-    if (value.isDouble()) {
-        number = value.toDouble();
-        ok = true;
-    } else if (value.isString()) {
-        number = value.toString().toDouble(&ok);
-    }
-    if (!ok || !qIsFinite(number))
-        return QString();
-    // Providers send 123.4500 or 123.45000 for 123.45; two places at least,
-    // as prices are written.
-    QString text = QString::number(number, 'f', 6);
-    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
-        text.chop(1);
-    return text;
 }
 
 QDate QuoteProvider::dateOf(const QString &text)
@@ -74,32 +68,31 @@ QDate QuoteProvider::dateOf(const QString &text)
 }
 
 PriceBar QuoteProvider::barOf(const QDate &date, const QJsonObject &row,
-                              const char *const names[4])
+                              const char *const names[4], double divisor)
 {
-    return {date, priceText(row.value(QLatin1String(names[0]))),
-            priceText(row.value(QLatin1String(names[1]))),
-            priceText(row.value(QLatin1String(names[2]))),
-            priceText(row.value(QLatin1String(names[3])))};
+    return {date, priceText(row.value(QLatin1String(names[0])), divisor),
+            priceText(row.value(QLatin1String(names[1])), divisor),
+            priceText(row.value(QLatin1String(names[2])), divisor),
+            priceText(row.value(QLatin1String(names[3])), divisor)};
 }
 
-PriceBar QuoteProvider::barOf(const QDate &date, const QJsonObject &row)
+PriceBar QuoteProvider::barOf(const QDate &date, const QJsonObject &row, double divisor)
 {
     static const char *const names[] = {"open", "high", "low", "close"};
-    return barOf(date, row, names);
+    return barOf(date, row, names, divisor);
 }
 
-QuoteAnswer QuoteProvider::answerOf(const QList<PriceBar> &bars, const QTimeZone &zone)
+QuoteAnswer QuoteProvider::answerOf(const QList<PriceBar> &rows)
 {
-    for (const PriceBar &bar : bars) {
-        if (!bar.date.isValid() || bar.open.isNull() || bar.high.isNull() || bar.low.isNull()
-            || bar.close.isNull())
-            return QuoteAnswer::failed(QuoteFailure::BadAnswer);
-    }
-    if (bars.isEmpty())
+    if (rows.isEmpty())
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     QuoteAnswer answer;
-    answer.bars = bars;
-    answer.zone = zone;
+    for (const PriceBar &row : rows) {
+        if (row.date.isValid())
+            answer.bars.append(row);
+    }
+    if (answer.bars.isEmpty())
+        answer.failure = QuoteFailure::BadAnswer;
     return answer;
 }
 

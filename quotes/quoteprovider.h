@@ -10,7 +10,6 @@
 #include <QList>
 #include <QNetworkRequest>
 #include <QString>
-#include <QTimeZone>
 #include <QUrl>
 
 #include <memory>
@@ -29,10 +28,16 @@ public:
     // Where a person gets a free key.
     virtual QUrl keyPage() const = 0;
     virtual RateLimit rateLimit() const = 0;
+    // What a person choosing the provider should know of its prices, if anything.
+    virtual QString note() const;
 
-    // base replaces address() (scheme, host and port) when it is valid.
+    // base replaces address() (scheme, host and port) when it is valid. The
+    // key goes in a header wherever the provider takes it there.
     virtual QNetworkRequest request(const QUrl &base, const QuoteQuery &query,
                                     const QString &key, const QDate &today) const = 0;
+    // The daily bars of an answer, split-adjusted, rows the provider could
+    // not fill left as they are (see PriceBar::isPlausible()); or the reason
+    // there are none.
     virtual QuoteAnswer read(int httpStatus, const QByteArray &body) const = 0;
 
     // Null for "none" and for anything unknown.
@@ -46,23 +51,18 @@ protected:
 
     // path is percent-encoded.
     static QUrl endpoint(const QUrl &base, const QUrl &address, const QString &path);
-    // Text the user typed, encoded so that it can neither end a path
-    // segment or parameter nor step out of its folder ("..").
-    static QString encoded(const QString &text);
-    // Class shares: "BRK A", "BRK.A" and "BRK-A" are one stock; separator
-    // is the provider's own notation.
-    static QString ticker(const QString &symbol, QChar separator);
-    // A price as plain decimal text, or a null string when it is none.
-    static QString priceText(const QJsonValue &value);
     static QDate dateOf(const QString &text);
     // One session's bar from an answer's row, its prices under the
-    // provider's names for open, high, low and close, in that order.
-    static PriceBar barOf(const QDate &date, const QJsonObject &row, const char *const names[4]);
+    // provider's names for open, high, low and close, in that order, each
+    // divided by divisor; a price that is none is left a null string.
+    static PriceBar barOf(const QDate &date, const QJsonObject &row, const char *const names[4],
+                          double divisor = 1);
     // The same, prices named "open", "high", "low" and "close".
-    static PriceBar barOf(const QDate &date, const QJsonObject &row);
-    // The bars read off an answer: none at all means the provider has no
-    // prices for the symbol, an incomplete one an answer not understood.
-    static QuoteAnswer answerOf(const QList<PriceBar> &bars, const QTimeZone &zone = QTimeZone());
+    static PriceBar barOf(const QDate &date, const QJsonObject &row, double divisor = 1);
+    // The bars read off an answer's rows, leaving out undated ones: no rows
+    // at all means the provider has no prices for the symbol, rows without
+    // a date an answer not understood.
+    static QuoteAnswer answerOf(const QList<PriceBar> &rows);
     // Failures every provider signals by HTTP status alone.
     static QuoteFailure statusFailure(int httpStatus);
 };

@@ -1,6 +1,6 @@
 #include "quotes/quotequery.h"
 
-#include "quotes/periodaggregator.h"
+#include <QRegularExpression>
 
 const char QuoteQuery::ServiceHost[] = "query.tallowick.example";
 const char QuoteQuery::ServicePath[] = "/v1/public/yql";
@@ -8,7 +8,6 @@ const QList<QuoteQuery::Period> QuoteQuery::Periods = {Daily, Weekly, Monthly};
 
 namespace {
 
-const QTime ExchangeClose(16, 0);
 const char SymbolStart[] = "?s=";
 // The statement's period, "&g=d\"", where its symbol ends.
 const char PeriodStart[] = "&g=";
@@ -53,15 +52,19 @@ QString statementOf(const QUrl &url)
     return QString();
 }
 
-bool isWeekend(const QDate &date)
+// The symbol with a class share's separator made separator; any other
+// symbol as it is.
+QString classSeparated(const QString &symbol, QChar separator)
 {
-    return date.dayOfWeek() >= Qt::Saturday;
+    static const QRegularExpression classShare(QStringLiteral("^([A-Z0-9]+)[ .\\-/]([A-E])$"));
+    const QRegularExpressionMatch match = classShare.match(symbol);
+    return match.hasMatch() ? match.captured(1) + separator + match.captured(2) : symbol;
 }
 
 }
 
 QuoteQuery::QuoteQuery(const QString &symbol, Period period)
-    : sym(symbol)
+    : sym(normalised(symbol))
     , per(period)
 {
 }
@@ -104,39 +107,17 @@ QString QuoteQuery::periodName() const
     }
 }
 
-std::optional<PriceBar> QuoteQuery::pick(const QList<PriceBar> &bars, const QDateTime &now,
-                                         const QTimeZone &exchangeZone) const
+QString QuoteQuery::ticker(QChar separator) const
 {
-    const QDateTime local = now.toTimeZone(exchangeZone);
-    std::optional<PriceBar> newest;
-    for (const PriceBar &bar : bars) {
-        const bool complete = bar.date < local.date()
-                              || (bar.date == local.date() && local.time() >= ExchangeClose);
-        if (complete && (!newest || bar.date > newest->date))
-            newest = bar;
-    }
-    return newest;
+    return classSeparated(sym, separator);
 }
 
-QDate QuoteQuery::lastClosedSession(const QDateTime &now) const
+QString QuoteQuery::normalised(const QString &symbol)
 {
-    if (per != Daily)
-        return PeriodAggregator(per, defaultExchangeZone()).lastEnded(now);
-    const QDateTime local = now.toTimeZone(defaultExchangeZone());
-    QDate session = local.date();
-    if (local.time() < ExchangeClose)
-        session = session.addDays(-1);
-    while (isWeekend(session))
-        session = session.addDays(-1);
-    return session;
+    return classSeparated(symbol.simplified().toUpper(), QLatin1Char('.'));
 }
 
-QTime QuoteQuery::closingTime()
+QString QuoteQuery::encoded(const QString &text)
 {
-    return ExchangeClose;
-}
-
-QTimeZone QuoteQuery::defaultExchangeZone()
-{
-    return QTimeZone(QByteArrayLiteral("America/New_York"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArray(), "."));
 }

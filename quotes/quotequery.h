@@ -1,20 +1,14 @@
 #ifndef QUOTEQUERY_H
 #define QUOTEQUERY_H
 
-#include "quotes/quoteanswer.h"
-
-#include <QDate>
-#include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QTimeZone>
 #include <QUrl>
 
 #include <optional>
 
-// What a page asks the quote service for, read back out of its request, and
-// which of a provider's daily bars answers a day (PeriodAggregator makes the
-// weeks and months).
+// What a page asks the quote service for, read back out of its request: a
+// symbol in one form, whatever way it was typed, and a period.
 class QuoteQuery
 {
 public:
@@ -33,26 +27,26 @@ public:
     // Nothing when the statement is not a quote query.
     static std::optional<QuoteQuery> fromRequest(const QUrl &url);
 
+    // The symbol is kept normalised(): the cache and the requests know it
+    // in that form only.
     QuoteQuery(const QString &symbol = QString(), Period period = Daily);
 
     QString symbol() const { return sym; }
     Period period() const { return per; }
     // Names the period in cache entries.
     QString periodName() const;
+    // The symbol as a provider writes it: a class share's letter after
+    // separator ("BRK-B"), any other symbol as it is.
+    QString ticker(QChar separator) const;
 
-    // The newest daily bar that is complete at now. A bar of the current
-    // session in the exchange's zone counts only once the exchange has closed.
-    std::optional<PriceBar> pick(const QList<PriceBar> &bars, const QDateTime &now,
-                                 const QTimeZone &exchangeZone) const;
-
-    // The newest session that has closed at now (weekends skipped), or the
-    // last weekday of the newest week or month that has ended: a cached
-    // answer stays good until this moves on.
-    QDate lastClosedSession(const QDateTime &now) const;
-
-    static QTimeZone defaultExchangeZone();
-    // When the exchange's session ends, in its own zone.
-    static QTime closingTime();
+    // Trimmed, in capitals, blanks inside made one; a class share as
+    // "BRK.B", whether typed "brk b", "BRK-B" or "BRK/B". Only A to E after
+    // the separator name a class (the letters US exchanges give classes);
+    // any other suffix names an exchange ("VOD.L", "TSCO.LON") and is kept.
+    static QString normalised(const QString &symbol);
+    // Text the user typed, encoded so that it can neither end a path
+    // segment, a parameter or a file name nor step out of its folder ("..").
+    static QString encoded(const QString &text);
 
 private:
     QString sym;

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "quotes/apikeystore.h"
+#include "quotes/exchangecalendar.h"
 #include "quotes/periodaggregator.h"
 
 #include <QDeadlineTimer>
@@ -27,13 +28,12 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
 {
     if (answer.failure != QuoteFailure::None)
         return answer;
-    const QTimeZone zone = answer.zone.isValid() ? answer.zone : QuoteQuery::defaultExchangeZone();
+    const ExchangeCalendar calendar(job.provider);
     QuoteAnswer asked;
     for (const QuoteQuery::Period period : QuoteQuery::Periods) {
-        const QuoteAnswer bar = PeriodAggregator(period, zone).bar(answer.bars, now);
+        const QuoteAnswer bar = PeriodAggregator(period, calendar).bar(answer.bars, now);
         if (bar.failure == QuoteFailure::None)
-            cache.store(job.provider, QuoteQuery(job.query.symbol(), period), now,
-                        bar.bars.first());
+            cache.store(job.provider, QuoteQuery(job.query.symbol(), period), now, bar);
         if (period == job.query.period())
             asked = bar;
     }
@@ -107,7 +107,7 @@ QuoteJob QuoteService::makeJob(const QString &providerId, const QString &apiKey,
 {
     const auto chosen = QuoteProvider::create(providerId);
     return QuoteJob{providerId, apiKey, addressOverride(), query,
-                    now.toTimeZone(QuoteQuery::defaultExchangeZone()).date(), chosen->rateLimit()};
+                    ExchangeCalendar::today(now), chosen->rateLimit()};
 }
 
 void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done &done,
@@ -118,10 +118,10 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
     QMetaObject::invokeMethod(fetcher, [target, job, now, store, done, cached] {
         // An answer for the same symbol may have come in since the caller
         // looked: the fetcher forgets a request once it is answered.
-        const std::optional<PriceBar> bar = cached ? store.find(job.provider, job.query, now)
-                                                   : std::nullopt;
-        if (bar) {
-            done(QuoteAnswer::of(*bar));
+        const std::optional<QuoteAnswer> known = cached ? store.find(job.provider, job.query, now)
+                                                        : std::nullopt;
+        if (known) {
+            done(*known);
             return;
         }
         target->fetch(job, [job, now, store, done](const QuoteAnswer &answer) {
@@ -139,8 +139,8 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query)
     if (!isTicker(query.symbol()))
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     const QDateTime now = clock();
-    if (const std::optional<PriceBar> bar = cache.find(provider, query, now))
-        return QuoteAnswer::of(*bar);
+    if (const std::optional<QuoteAnswer> known = cache.find(provider, query, now))
+        return *known;
 
     // Shared with the fetcher's thread, which may answer after we gave up.
     const auto outcome = std::make_shared<Outcome>();

@@ -2,20 +2,31 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
-QuoteFailure detailFailure(const QString &detail)
+// What Tiingo's words say went wrong. The ticker it quotes is left out:
+// "Ticker 'TOKEN' not found" is about a symbol, not a key.
+QuoteFailure messageFailure(QString message)
 {
-    const QString text = detail.toLower();
-    if (text.contains(QLatin1String("token")))
-        return QuoteFailure::KeyRefused;
+    static const QRegularExpression quoted(QStringLiteral("'[^']*'"));
+    const QString text = message.remove(quoted).toLower();
     if (text.contains(QLatin1String("not found")))
         return QuoteFailure::UnknownSymbol;
-    if (text.contains(QLatin1String("limit")) || text.contains(QLatin1String("allocation")))
+    if (text.contains(QLatin1String("allocation")) || text.contains(QLatin1String("run over")))
         return QuoteFailure::LimitReached;
+    if (text.contains(QLatin1String("token")))
+        return QuoteFailure::KeyRefused;
     return QuoteFailure::BadAnswer;
+}
+
+bool newer(const QJsonObject &a, const QJsonObject &b)
+{
+    return a.value(QLatin1String("date")).toString() > b.value(QLatin1String("date")).toString();
 }
 
 }
@@ -35,35 +46,47 @@ QNetworkRequest TiingoProvider::request(const QUrl &base, const QuoteQuery &quer
                                         const QString &key, const QDate &today) const
 {
     QUrl url = endpoint(base, address(),
-                        QStringLiteral("/tiingo/daily/%1/prices").arg(encoded(ticker(query.symbol(), '-'))));
+                        QStringLiteral("/tiingo/daily/%1/prices").arg(QuoteQuery::encoded(query.ticker('-'))));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("startDate"),
                             today.addDays(-HistoryDays).toString(Qt::ISODate));
-    parameters.addQueryItem(QStringLiteral("token"), encoded(key));
     url.setQuery(parameters);
-    return QNetworkRequest(url);
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Token " + key.toUtf8());
+    return request;
 }
 
+// Errors come as {"detail": "..."}, some limits as plain text, with HTTP 200
+// as often as not. Prices are raw; each row's splitFactor is the split that
+// took effect that day.
 QuoteAnswer TiingoProvider::read(int httpStatus, const QByteArray &body) const
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject()) {
-        // {"detail": "..."} says what went wrong, better than the status.
-        QuoteFailure failure = detailFailure(document.object().value(QLatin1String("detail")).toString());
+    if (!document.isArray()) {
+        const QString message = document.isObject()
+                                    ? document.object().value(QLatin1String("detail")).toString()
+                                    : QString::fromUtf8(body.left(200));
+        QuoteFailure failure = messageFailure(message);
         if (failure == QuoteFailure::BadAnswer && statusFailure(httpStatus) != QuoteFailure::None)
             failure = statusFailure(httpStatus);
         return QuoteAnswer::failed(failure);
     }
     if (statusFailure(httpStatus) != QuoteFailure::None)
         return QuoteAnswer::failed(statusFailure(httpStatus));
-    if (!document.isArray())
-        return QuoteAnswer::failed(QuoteFailure::BadAnswer);
 
+    // Newest first, so that each row is divided by the splits after it.
+    QList<QJsonObject> rows;
+    const QJsonArray array = document.array();
+    for (const QJsonValue &row : array)
+        rows.append(row.toObject());
+    std::sort(rows.begin(), rows.end(), newer);
     QList<PriceBar> bars;
-    const QJsonArray rows = document.array();
-    for (const QJsonValue &row : rows) {
-        const QJsonObject day = row.toObject();
-        bars.append(barOf(dateOf(day.value(QLatin1String("date")).toString()), day));
+    double laterSplits = 1;
+    for (const QJsonObject &day : qAsConst(rows)) {
+        bars.append(barOf(dateOf(day.value(QLatin1String("date")).toString()), day, laterSplits));
+        const double split = day.value(QLatin1String("splitFactor")).toDouble(1);
+        if (split > 0 && qIsFinite(split))
+            laterSplits *= split;
     }
     return answerOf(bars);
 }

@@ -4,6 +4,21 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+namespace {
+
+// Code 400 is any parameter Twelve Data cannot use; only its words tell an
+// unknown symbol ("**symbol** not found: X") from the others.
+QuoteFailure badParameter(const QString &message)
+{
+    if (message.contains(QLatin1String("not found"), Qt::CaseInsensitive))
+        return QuoteFailure::UnknownSymbol;
+    if (message.contains(QLatin1String("with your plan"), Qt::CaseInsensitive))
+        return QuoteFailure::KeyRefused;
+    return QuoteFailure::BadAnswer;
+}
+
+}
+
 QString TwelveDataProvider::id() const { return QStringLiteral("twelvedata"); }
 QString TwelveDataProvider::name() const { return QStringLiteral("Twelve Data"); }
 QUrl TwelveDataProvider::address() const
@@ -23,14 +38,17 @@ QNetworkRequest TwelveDataProvider::request(const QUrl &base, const QuoteQuery &
 {
     QUrl url = endpoint(base, address(), QStringLiteral("/time_series"));
     QUrlQuery parameters;
-    parameters.addQueryItem(QStringLiteral("symbol"),
-                            encoded(ticker(query.symbol(), '.')));
+    parameters.addQueryItem(QStringLiteral("symbol"), QuoteQuery::encoded(query.ticker('.')));
     parameters.addQueryItem(QStringLiteral("interval"), QStringLiteral("1day"));
     // Counted in sessions: five in seven days.
     parameters.addQueryItem(QStringLiteral("outputsize"), QString::number(HistoryDays * 5 / 7));
-    parameters.addQueryItem(QStringLiteral("apikey"), encoded(key));
+    // Split-adjusted, not dividend-adjusted: its default today, asked for
+    // so that a change of default cannot mix splits back in.
+    parameters.addQueryItem(QStringLiteral("adjust"), QStringLiteral("splits"));
     url.setQuery(parameters);
-    return QNetworkRequest(url);
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "apikey " + key.toUtf8());
+    return request;
 }
 
 // Errors come as {"code", "message", "status": "error"}, mostly with HTTP 200.
@@ -39,7 +57,9 @@ QuoteAnswer TwelveDataProvider::read(int httpStatus, const QByteArray &body) con
     const QJsonObject root = QJsonDocument::fromJson(body).object();
     if (root.value(QLatin1String("status")).toString() == QLatin1String("error")) {
         const int code = root.value(QLatin1String("code")).toInt();
-        const QuoteFailure failure = code == 400 ? QuoteFailure::UnknownSymbol : statusFailure(code);
+        const QuoteFailure failure = code == 400
+                                         ? badParameter(root.value(QLatin1String("message")).toString())
+                                         : statusFailure(code);
         return QuoteAnswer::failed(failure == QuoteFailure::None ? QuoteFailure::BadAnswer : failure);
     }
     if (statusFailure(httpStatus) != QuoteFailure::None)
@@ -53,6 +73,5 @@ QuoteAnswer TwelveDataProvider::read(int httpStatus, const QByteArray &body) con
         const QJsonObject day = row.toObject();
         bars.append(barOf(dateOf(day.value(QLatin1String("datetime")).toString()), day));
     }
-    const QJsonObject meta = root.value(QLatin1String("meta")).toObject();
-    return answerOf(bars, QTimeZone(meta.value(QLatin1String("exchange_timezone")).toString().toUtf8()));
+    return answerOf(bars);
 }

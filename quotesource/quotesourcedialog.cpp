@@ -62,13 +62,14 @@ void QuoteSourceDialog::providerChosen()
     showKeyLink(QString());
 }
 
-// The link to the chosen provider's page for a free key, after lead.
+// The link to the chosen provider's page for a free key, after lead, and
+// what to know of the provider.
 void QuoteSourceDialog::showKeyLink(const QString &lead)
 {
     const auto provider = QuoteProvider::create(chosenProvider());
-    ui->keyLinkLabel->setText(provider ? lead + tr("<a href=\"%1\">Get a free key from %2</a>")
-                                                    .arg(provider->keyPage().toString(QUrl::FullyEncoded),
-                                                         provider->name())
+    ui->keyLinkLabel->setText(provider ? tr("<p>%1<a href=\"%2\">Get a free key from %3</a></p>%4")
+                                             .arg(lead, provider->keyPage().toString(QUrl::FullyEncoded),
+                                                  provider->name(), provider->note())
                                        : QString());
 }
 

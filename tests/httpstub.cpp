@@ -27,6 +27,18 @@ QByteArray HttpStub::takeRequestLine(QTcpSocket *socket)
     return received.left(received.indexOf("\r\n"));
 }
 
+QByteArray HttpStub::header(QTcpSocket *socket, const QByteArray &name)
+{
+    const QByteArray received = socket->property("received").toByteArray();
+    const QList<QByteArray> lines = received.left(received.indexOf("\r\n\r\n")).split('\n');
+    for (const QByteArray &line : lines) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+            return line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
+
 void HttpStub::startNextRequest(QTcpSocket *socket)
 {
     socket->setProperty("received", QByteArray());

@@ -14,6 +14,10 @@ namespace HttpStub {
 // Until then, and after, returns a null byte array.
 QByteArray takeRequestLine(QTcpSocket *socket);
 
+// A header of the request whose line takeRequestLine() returned last
+// (name case-insensitive), or a null byte array.
+QByteArray header(QTcpSocket *socket, const QByteArray &name);
+
 // Lets takeRequestLine() take the next request the socket carries, as
 // through a proxy tunnel once it is open.
 void startNextRequest(QTcpSocket *socket);

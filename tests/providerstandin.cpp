@@ -98,7 +98,8 @@ QByteArray twelveData(Case what, const QString &symbol)
     case Case::Refused:
         return json(R"({"code":401,"message":"**apikey** parameter is incorrect or not specified.","status":"error"})");
     case Case::Unknown:
-        return json(R"({"code":404,"message":"**symbol** or **figi** parameter is missing or invalid.","status":"error"})");
+        return json(R"({"code":400,"message":"**symbol** not found: )" + symbol.toUtf8()
+                    + R"(. Please specify it correctly according to API Documentation.","status":"error"})");
     case Case::Limit:
         return json(R"({"code":429,"message":"You have run out of API credits for the current minute.","status":"error"})");
     default: break;
@@ -137,6 +138,14 @@ QByteArray alphaVantage(Case what, const QString &symbol)
                 R"("2. Symbol":")" + symbol.toUtf8()
                 + R"(","3. Last Refreshed":"2026-03-12","4. Output Size":"Compact","5. Time Zone":"US/Eastern"},)"
                   R"x("Time Series (Daily)":{)x" + days.join(',') + "}}");
+}
+
+// The key in an Authorization header of the given scheme ("Token "); a key
+// anywhere else is no key.
+QString keyIn(const QByteArray &authorization, const QByteArray &scheme)
+{
+    return authorization.startsWith(scheme) ? QString::fromUtf8(authorization.mid(scheme.size()))
+                                            : QString();
 }
 
 // Plain tickers, and class shares only in the provider's own notation.
@@ -242,7 +251,7 @@ void ProviderStandIn::serve(QTcpSocket *socket)
             QMutexLocker lock(&mutex);
             targets << QString::fromLatin1(target);
         }
-        const QByteArray response = answer(target, limited);
+        const QByteArray response = answer(target, HttpStub::header(socket, "Authorization"), limited);
         if (response.isEmpty())
             return;
         QTimer::singleShot(delayMs.load(), socket, [socket, response] {
@@ -252,7 +261,8 @@ void ProviderStandIn::serve(QTcpSocket *socket)
     });
 }
 
-QByteArray ProviderStandIn::answer(const QByteArray &target, bool limited) const
+QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &authorization,
+                                   bool limited) const
 {
     const QUrl url(QLatin1String("http://stand.in") + QString::fromLatin1(target));
     const QUrlQuery query(url);
@@ -265,11 +275,14 @@ QByteArray ProviderStandIn::answer(const QByteArray &target, bool limited) const
     if (tiingoMatch.hasMatch()) {
         provider = Provider::Tiingo;
         ticker = tiingoMatch.captured(1);
-        key = query.queryItemValue(QStringLiteral("token"));
-    } else if (url.path() == QLatin1String("/time_series")
-               || (url.path() == QLatin1String("/query")
-                   && query.queryItemValue(QStringLiteral("function")) == QLatin1String("TIME_SERIES_DAILY"))) {
-        provider = url.path() == QLatin1String("/query") ? Provider::AlphaVantage : Provider::TwelveData;
+        key = keyIn(authorization, "Token ");
+    } else if (url.path() == QLatin1String("/time_series")) {
+        provider = Provider::TwelveData;
+        ticker = query.queryItemValue(QStringLiteral("symbol"), QUrl::FullyDecoded);
+        key = keyIn(authorization, "apikey ");
+    } else if (url.path() == QLatin1String("/query")
+               && query.queryItemValue(QStringLiteral("function")) == QLatin1String("TIME_SERIES_DAILY")) {
+        provider = Provider::AlphaVantage;
         ticker = query.queryItemValue(QStringLiteral("symbol"), QUrl::FullyDecoded);
         key = query.queryItemValue(QStringLiteral("apikey"));
     }

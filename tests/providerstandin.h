@@ -20,7 +20,9 @@ class QTcpSocket;
 //
 // Every stock has the same six weeks of daily bars, 2026-01-29 to 2026-03-12
 // (see providerstandin.cpp); a class share is known only in the provider's own
-// notation (BRK-A, or BRK.A at Twelve Data). Any key but GoodKey is refused.
+// notation (BRK-A, or BRK.A at Twelve Data). Any key but GoodKey is refused,
+// and so is a key where the provider does not take it: Tiingo's and Twelve
+// Data's in the Authorization header only, Alpha Vantage's in the address.
 // Some symbols answer in the provider's way of saying so:
 //   NOSUCH     unknown symbol
 //   LIMIT      request limit reached
@@ -53,7 +55,8 @@ public:
 
 private:
     void serve(QTcpSocket *socket) override;
-    QByteArray answer(const QByteArray &target, bool overLimit) const;
+    QByteArray answer(const QByteArray &target, const QByteArray &authorization,
+                      bool overLimit) const;
     bool overLimit(qint64 now);
 
     std::atomic<int> delayMs{0};

@@ -192,11 +192,29 @@ void TestMethodsPage::pivotLevels_data()
     QTest::newRow("tallowick") << "tallowick" << "" << "25.40" << "24.10" << "25.00"
         << "R2=26.1333333333 R1=25.5666666667 SR=25.2 P=24.8333333333 SS=24.55 "
            "S1=24.2666666667 S2=23.5333333333 S3=22.8";
-    QTest::newRow("classic") << "classic" << "" << "130.75" << "127.30" << "129.10"
-        << "R3=134.25 R2=132.5 R1=130.8 P=129.05 S1=127.35 S2=125.6 S3=123.9";
-    QTest::newRow("classic, prices read as the calculator reads them")
-        << "classic" << "" << "1,234.5" << " 1,200" << "1,220.25abc"
-        << "R3=1271 R2=1252.75 R1=1236.5 P=1218.25 S1=1202 S2=1183.75 S3=1167.5";
+    QTest::newRow("traditional, the worked example") << "traditional" << "" << "25.40" << "24.10" << "25.00"
+        << "R5=28.3333333333 R4=27.6 R3=26.8666666667 R2=26.1333333333 R1=25.5666666667 "
+           "P=24.8333333333 S1=24.2666666667 S2=23.5333333333 S3=22.9666666667 S4=22.4 "
+           "S5=21.8333333333";
+    QTest::newRow("traditional") << "traditional" << "" << "130.75" << "127.30" << "129.10"
+        << "R5=137.75 R4=136 R3=134.25 R2=132.5 R1=130.8 P=129.05 S1=127.35 S2=125.6 S3=123.9 "
+           "S4=122.2 S5=120.5";
+    QTest::newRow("traditional, prices read as the calculator reads them")
+        << "traditional" << "" << "1,234.5" << " 1,200" << "1,220.25abc"
+        << "R5=1307.5 R4=1289.25 R3=1271 R2=1252.75 R1=1236.5 P=1218.25 S1=1202 S2=1183.75 "
+           "S3=1167.5 S4=1151.25 S5=1135";
+    // Steps of the range 1.30 from the pivot, not Traditional's floor formula.
+    QTest::newRow("classic, the worked example") << "classic" << "" << "25.40" << "24.10" << "25.00"
+        << "R4=28.7333333333 R3=27.4333333333 R2=26.1333333333 R1=25.5666666667 P=24.8333333333 "
+           "S1=24.2666666667 S2=23.5333333333 S3=22.2333333333 S4=20.9333333333";
+    // Close above the midpoint 24.75: the top is 2P - 24.75.
+    QTest::newRow("cpr, the worked example") << "cpr" << "" << "25.40" << "24.10" << "25.00"
+        << "R3=26.8666666667 R2=26.1333333333 R1=25.5666666667 TC=24.9166666667 P=24.8333333333 "
+           "BC=24.75 S1=24.2666666667 S2=23.5333333333 S3=22.9666666667";
+    // Close below the midpoint: 2P - 24.75 = 24.3833 falls below it and is the bottom.
+    QTest::newRow("cpr, close below the midpoint") << "cpr" << "" << "25.40" << "24.10" << "24.20"
+        << "R3=26.3333333333 R2=25.8666666667 R1=25.0333333333 TC=24.75 P=24.5666666667 "
+           "BC=24.3833333333 S1=23.7333333333 S2=23.2666666667 S3=22.4333333333";
     QTest::newRow("fibonacci") << "fibonacci" << "" << "130.75" << "127.30" << "129.10"
         << "R3=132.5 R2=131.1821 R1=130.3679 P=129.05 S1=127.7321 S2=126.9179 S3=125.6";
     QTest::newRow("woodie") << "woodie" << "" << "130.75" << "127.30" << "129.10"
@@ -212,7 +230,8 @@ void TestMethodsPage::pivotLevels_data()
         << "demark" << "129.1" << "130.75" << "127.30" << "129.10"
         << "R1=130.825 P=129.0625 S1=127.375";
 
-    for (const char *method : {"tallowick", "classic", "fibonacci", "woodie", "camarilla", "demark"}) {
+    for (const char *method : {"tallowick", "traditional", "classic", "fibonacci", "woodie", "camarilla",
+                               "demark", "cpr"}) {
         QTest::addRow("%s: high empty", method) << method << "129.50" << "" << "127.30" << "129.10" << "";
         QTest::addRow("%s: low not a number", method) << method << "129.50" << "130.75" << "$127" << "129.10" << "";
         QTest::addRow("%s: close INVALID", method) << method << "129.50" << "130.75" << "127.30" << "INVALID" << "";
@@ -251,24 +270,36 @@ void TestMethodsPage::shownLevels_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("open");
     QTest::addColumn<QStringList>("column");
+    QTest::addColumn<QString>("width");
 
     // High 25.40, low 24.10, close 25.00: the calculator's first worked example.
+    // Each case starts on the method the one before chose, so the order puts
+    // a shorter column and the empty width line after longer ones.
     QTest::newRow("Tallowick, the calculator's own figures") << "Tallowick" << "" << QStringList(
         {"R2=26.133", "R1=25.567", "SR=25.200", "P=24.833", "SS=24.550", "S1=24.267", "S2=23.533",
-         "S3=22.800"});
+         "S3=22.800"}) << "";
+    QTest::newRow("Traditional") << "Traditional" << "" << QStringList(
+        {"R5=28.333", "R4=27.600", "R3=26.867", "R2=26.133", "R1=25.567", "P=24.833", "S1=24.267",
+         "S2=23.533", "S3=22.967", "S4=22.400", "S5=21.833"}) << "";
+    // (24.917 - 24.75) / 24.833 = 0.671 %.
+    QTest::newRow("Central Pivot Range") << "Central Pivot Range" << "" << QStringList(
+        {"R3=26.867", "R2=26.133", "R1=25.567", "TC=24.917", "P=24.833", "BC=24.750", "S1=24.267",
+         "S2=23.533", "S3=22.967"}) << "CPR width 0.67%";
     QTest::newRow("Classic") << "Classic" << "" << QStringList(
-        {"R3=26.867", "R2=26.133", "R1=25.567", "P=24.833", "S1=24.267", "S2=23.533", "S3=22.967"});
+        {"R4=28.733", "R3=27.433", "R2=26.133", "R1=25.567", "P=24.833", "S1=24.267", "S2=23.533",
+         "S3=22.233", "S4=20.933"}) << "";
     QTest::newRow("Fibonacci") << "Fibonacci" << "" << QStringList(
-        {"R3=26.133", "R2=25.637", "R1=25.330", "P=24.833", "S1=24.337", "S2=24.030", "S3=23.533"});
+        {"R3=26.133", "R2=25.637", "R1=25.330", "P=24.833", "S1=24.337", "S2=24.030", "S3=23.533"})
+        << "";
     QTest::newRow("Woodie") << "Woodie" << "" << QStringList(
-        {"R2=26.175", "R1=25.650", "P=24.875", "S1=24.350", "S2=23.575"});
+        {"R2=26.175", "R1=25.650", "P=24.875", "S1=24.350", "S2=23.575"}) << "";
     // R3 is 25.3575 on paper; 25.40 - 24.10 is a hair under 1.3 in double
     // precision, so it shows as the calculator would show that number.
     QTest::newRow("Camarilla") << "Camarilla" << "" << QStringList(
         {"R4=25.715", "R3=25.357", "R2=25.238", "R1=25.119", "P=24.833", "S1=24.881", "S2=24.762",
-         "S3=24.643", "S4=24.285"});
+         "S3=24.643", "S4=24.285"}) << "";
     QTest::newRow("DeMark, close above open") << "DeMark" << "24.50" << QStringList(
-        {"R1=25.850", "P=24.975", "S1=24.550"});
+        {"R1=25.850", "P=24.975", "S1=24.550"}) << "";
 }
 
 void TestMethodsPage::shownLevels()
@@ -276,6 +307,7 @@ void TestMethodsPage::shownLevels()
     QFETCH(QString, option);
     QFETCH(QString, open);
     QFETCH(QStringList, column);
+    QFETCH(QString, width);
 
     enter("O", open);
     enter("H", QStringLiteral("25.40"));
@@ -284,6 +316,7 @@ void TestMethodsPage::shownLevels()
     choose("method", option);
 
     QCOMPARE(shownColumn(), column);
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#cprWidth")).toPlainText(), width);
     QCOMPARE(frame()->findFirstElement(QStringLiteral("#methodName")).toPlainText(), option);
     QVERIFY(!noticeShown());
     // Only the pivot carries the pivot's colour.

@@ -1,3 +1,4 @@
+#include "bartext.h"
 #include "quotes/periodaggregator.h"
 
 #include <QTest>
@@ -6,7 +7,6 @@ Q_DECLARE_METATYPE(QuoteQuery::Period)
 
 namespace {
 
-const QTimeZone NewYork(QByteArrayLiteral("America/New_York"));
 
 // A few sessions of early 2026, newest first as Twelve Data sends them.
 // Monday 16 February is a holiday; February ends on a Saturday; highs
@@ -30,16 +30,7 @@ const QList<PriceBar> Sessions = {
 // exchange's, not the clock's.
 QDateTime newYork(int month, int day, int hour, int minute = 0)
 {
-    return QDateTime(QDate(2026, month, day), QTime(hour, minute), NewYork).toUTC();
-}
-
-QString text(const QuoteAnswer &answer)
-{
-    if (answer.failure != QuoteFailure::None)
-        return QLatin1String("INVALID: ") + describe(answer.failure);
-    const PriceBar &bar = answer.bars.first();
-    return QStringList{bar.date.toString(Qt::ISODate), bar.open, bar.high, bar.low, bar.close}
-        .join(QLatin1Char('|'));
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), ExchangeCalendar::zone()).toUTC();
 }
 
 }
@@ -64,7 +55,7 @@ void TestPeriodAggregator::bar_data()
     const QString weekOf16th = QStringLiteral("2026-02-20|97.50|102.25|94.50|95.25");
     const QString weekOf23rd = QStringLiteral("2026-02-27|105.00|113.00|102.00|110.00");
     const QString february = QStringLiteral("2026-02-27|101.00|113.00|94.50|110.00");
-    const QString tooShort = QLatin1String("INVALID: ") + describe(QuoteFailure::ShortHistory);
+    const QString tooShort = invalid(QuoteFailure::ShortHistory);
 
     QTest::newRow("week, mid-week: the week before")
         << QuoteQuery::Weekly << newYork(3, 4, 11) << all << weekOf23rd;
@@ -90,7 +81,7 @@ void TestPeriodAggregator::bar_data()
         << QuoteQuery::Weekly << newYork(2, 21, 9) << all - 3 << tooShort;
     QTest::newRow("week, no history at all")
         << QuoteQuery::Weekly << newYork(2, 21, 9) << 0
-        << QLatin1String("INVALID: ") + describe(QuoteFailure::UnknownSymbol);
+        << invalid(QuoteFailure::UnknownSymbol);
     QTest::newRow("day, Friday 16:01: that Friday")
         << QuoteQuery::Daily << newYork(2, 27, 16, 1) << all << "2026-02-27|104.00|113.00|102.00|110.00";
 }
@@ -103,7 +94,7 @@ void TestPeriodAggregator::bar()
     QFETCH(QString, expected);
 
     const QList<PriceBar> history = Sessions.mid(0, oldestKept);
-    QCOMPARE(text(PeriodAggregator(period, NewYork).bar(history, now)), expected);
+    QCOMPARE(barText(PeriodAggregator(period, ExchangeCalendar()).bar(history, now)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPeriodAggregator)

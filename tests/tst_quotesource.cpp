@@ -2,6 +2,7 @@
 #include "common/webconfig.h"
 #include "core/config.h"
 #include "providerstandin.h"
+#include "quotes/exchangecalendar.h"
 #include "quotes/quotecache.h"
 #include "quotes/quotefetcher.h"
 #include "quotes/quoteservice.h"
@@ -43,7 +44,7 @@ const char March12[] = "172.75|170.50|172.10";
 // A moment on the stand-in's last day, in New York.
 QDateTime newYork(const QTime &time, int day = 12)
 {
-    return QDateTime(QDate(2026, 3, day), time, QTimeZone(QByteArrayLiteral("America/New_York")));
+    return QDateTime(QDate(2026, 3, day), time, ExchangeCalendar::zone());
 }
 
 QString jsString(const QString &text)
@@ -258,7 +259,8 @@ void TestQuoteSource::symbols()
 void TestQuoteSource::cache()
 {
     const QString good = QLatin1String(ProviderStandIn::GoodKey);
-    const QDateTime evening = newYork(QTime(17, 0));
+    // After Tiingo's publication at 17:30: the bar is final.
+    const QDateTime evening = newYork(QTime(18, 0));
     const QuoteQuery ibm(QStringLiteral("IBM"));
     {
         QuoteService first;
@@ -275,9 +277,10 @@ void TestQuoteSource::cache()
     QCOMPARE(standIn.requests().size(), 1);
 
     // The next session has closed, but the provider has not published its
-    // bar yet: the older bar serves for an hour, then it is asked again.
+    // bar yet: the older bar serves for a quarter of an hour, then it is
+    // asked again, and once more after the publication at 17:30.
     const QDateTime nextEvening = newYork(QTime(17, 0), 13);
-    for (const auto &[minutesLater, requests] : {std::pair{0, 2}, {59, 2}, {61, 3}}) {
+    for (const auto &[minutesLater, requests] : {std::pair{0, 2}, {14, 2}, {16, 3}, {29, 3}, {31, 4}}) {
         const QDateTime now = nextEvening.addSecs(minutesLater * 60);
         restarted.setClock([now] { return now; });
         QCOMPARE(restarted.answer(ibm).bars.value(0).close, QStringLiteral("172.10"));

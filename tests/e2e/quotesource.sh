@@ -61,8 +61,10 @@ result_band() {
 }
 result_band "$art/result-before.png"
 click_in_window "$dlg" "$tx" "$ty"
-tested() { grep -q '^/tiingo/daily/IBM/prices?.*token=good-key' "$art/standin.log"; }
+tested() { grep -q '^/tiingo/daily/IBM/prices?' "$art/standin.log"; }
 wait_for 15 tested || fail "Test asked the stand-in nothing"
+# The key travels in a header, never in the address.
+! grep -q 'good-key' "$art/standin.log" || fail "the key went out in the address"
 bar_shown() {
     result_band "$art/result-after.png"
     [ "$(pixels_differing "$art/result-before.png" "$art/result-after.png")" -gt 200 ]

@@ -3,28 +3,35 @@
 
 var methodNames = {
 	tallowick: "Tallowick",
+	traditional: "Traditional",
 	classic: "Classic",
 	fibonacci: "Fibonacci",
 	woodie: "Woodie",
 	camarilla: "Camarilla",
-	demark: "DeMark"
+	demark: "DeMark",
+	cpr: "Central Pivot Range"
 };
 
 // Top to bottom as shown: highest resistance down to lowest support.
-var levelOrder = ["R4", "R3", "R2", "R1", "SR", "P", "SS", "S1", "S2", "S3", "S4"];
+var levelOrder = ["R5", "R4", "R3", "R2", "R1", "SR", "TC", "P", "BC", "SS", "S1", "S2", "S3", "S4",
+	"S5"];
 
 var levelLabels = {
+	R5: "Fifth Resistance",
 	R4: "Fourth Resistance",
 	R3: "Third Resistance",
 	R2: "Second Resistance",
 	R1: "First Resistance",
 	SR: "Sub-Resistance",
+	TC: "Top Central Pivot",
 	P: "Pivot",
+	BC: "Bottom Central Pivot",
 	SS: "Sub-Support",
 	S1: "First Support",
 	S2: "Second Support",
 	S3: "Third Support",
-	S4: "Fourth Support"
+	S4: "Fourth Support",
+	S5: "Fifth Support"
 };
 
 // The periods a bar can span, as the quote request names them, and how the
@@ -59,9 +66,12 @@ function pivotLevels(method, open, high, low, close) {
 		var floor = floorLevels(H, L, C);
 		return { R2: floor.G, R1: floor.E, SR: floor.K, P: floor.D, SS: floor.L,
 			S1: floor.F, S2: floor.H, S3: floor.I };
+	case "traditional":
+		return floorTraderLevels(H, L, P, { R5: 4 * P + (H - 4 * L), R4: 3 * P + (H - 3 * L),
+			S4: 3 * P - (3 * H - L), S5: 4 * P - (4 * H - L) });
 	case "classic":
-		return { R3: H + 2 * (P - L), R2: P + range, R1: 2 * P - L, P: P,
-			S1: 2 * P - H, S2: P - range, S3: L - 2 * (H - P) };
+		return { R4: P + 3 * range, R3: P + 2 * range, R2: P + range, R1: 2 * P - L, P: P,
+			S1: 2 * P - H, S2: P - range, S3: P - 2 * range, S4: P - 3 * range };
 	case "fibonacci":
 		return { R3: P + range, R2: P + 0.618 * range, R1: P + 0.382 * range, P: P,
 			S1: P - 0.382 * range, S2: P - 0.618 * range, S3: P - range };
@@ -78,8 +88,34 @@ function pivotLevels(method, open, high, low, close) {
 			return {};
 		var X = C < O ? H + 2 * L + C : C > O ? 2 * H + L + C : H + L + 2 * C;
 		return { R1: X / 2 - L, P: X / 4, S1: X / 2 - H };
+	case "cpr":
+		// The range's two ends: the high-low midpoint, and the same distance
+		// from the pivot on the other side. Which one is on top depends on
+		// whether the close was above or below that midpoint.
+		var B = (H + L) / 2;
+		var T = 2 * P - B;
+		return floorTraderLevels(H, L, P, { TC: Math.max(T, B), BC: Math.min(T, B) });
 	}
 	return {};
+}
+
+// The floor traders' pivot with three resistances and supports, which
+// Traditional and the Central Pivot Range share, and the method's own
+// levels added to them.
+function floorTraderLevels(H, L, P, more) {
+	var range = H - L;
+	var levels = { R3: H + 2 * (P - L), R2: P + range, R1: 2 * P - L, P: P,
+		S1: 2 * P - H, S2: P - range, S3: L - 2 * (H - P) };
+	for (var key in more)
+		levels[key] = more[key];
+	return levels;
+}
+
+// How wide the central pivot range is against the pivot, in percent with two
+// decimals, as "CPR width 0.67%"; empty for the methods that have no such range.
+function rangeWidth(levels) {
+	var width = (levels.TC - levels.BC) / levels.P * 100;
+	return isFinite(width) ? "CPR width " + width.toFixed(2) + "%" : "";
 }
 
 function chosenMethod() {
@@ -136,6 +172,7 @@ function showLevels() {
 		value.className = "level";
 		value.appendChild(document.createTextNode(format(levels[key])));
 	}
+	document.getElementById("cprWidth").textContent = rangeWidth(levels);
 }
 
 function chooseMethod() {
