@@ -14,32 +14,21 @@ art=${E2E_ARTIFACTS:-/tmp}/keyboard
 mkdir -p "$art"
 main="Tallowick Calculator"
 table="Tallowick Calculator Table"
-settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
 
 start_xvfb
 start_wm
 read -r dx dy <<<"$(probe "$main" 'iframeMain|#D')"
 
-"$QUOTE_PROVIDER_STANDIN" >"$art/standin.log" 2>&1 &
-E2E_PIDS+=($!)
-wait_for 10 grep -q '^listening on ' "$art/standin.log" || fail "the providers' stand-in did not start"
-port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/standin.log")
-
-# No keyring runs here: the key is kept in the settings file.
-mkdir -p "$(dirname "$settings")"
-printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
-chmod 600 "$settings"
-
-# Noon in New York on 13 March: the last closed session is the 12th.
-TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$port \
-    start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
+start_standin "$art/standin.log"
+start_main_on_standin
 
 clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null || true; }
-# What the field with the keyboard holds, by copying all of it.
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+# Whether the field with the keyboard holds $1, by copying all of it; $2
+# names the field.
 field_is() {
     xdotool key ctrl+a ctrl+c
-    wait_for 5 sh -c "[ \"\$(timeout 5 xclip -o -selection clipboard)\" = '$1' ]" \
-        || fail "$2 holds '$(clipboard)', not '$1'"
+    wait_for 5 clipboard_is "$1" || fail "$2 holds '$(clipboard)', not '$1'"
 }
 pivot_differs_from() {
     shoot_field "$win" "$dx" "$dy" "$art/pivot-now.png"
