@@ -839,31 +839,39 @@ void TestTablePage::enterInSymbolBox()
     QCOMPARE(prices(3), QStringLiteral("||"));
 }
 
-// Enter in a row's price box is "Calculate"; in a level box it does nothing.
+// Enter in a row's price box is "Calculate"; in a level box it does nothing,
+// and on a heading's link it follows the link.
 void TestTablePage::enterInPriceBox_data()
 {
-    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("selector");
     QTest::addColumn<QString>("pivot");
+    QTest::addColumn<bool>("helpShown");
 
-    QTest::newRow("high") << 1 << "24.833";
-    QTest::newRow("low") << 2 << "24.833";
-    QTest::newRow("close") << 3 << "24.833";
-    QTest::newRow("pivot") << 4 << "";
+    QTest::newRow("high") << inputSelector(1, 1) << "24.833" << false;
+    QTest::newRow("low") << inputSelector(1, 2) << "24.833" << false;
+    QTest::newRow("close") << inputSelector(1, 3) << "24.833" << false;
+    QTest::newRow("pivot") << inputSelector(1, 4) << "" << false;
+    QTest::newRow("the high's heading") << cellSelector(0, 1) + " a" << "" << true;
 }
 
 void TestTablePage::enterInPriceBox()
 {
-    QFETCH(int, cell);
+    QFETCH(QString, selector);
     QFETCH(QString, pivot);
+    QFETCH(bool, helpShown);
 
     start();
     typeInto(1, 1, QStringLiteral("25.40"));
     typeInto(1, 2, QStringLiteral("24.10"));
     typeInto(1, 3, QStringLiteral("25.00"));
-    TestSupport::click(view, frame, inputSelector(1, cell));
+    // Where Tab would have brought the keyboard.
+    frame->findFirstElement(selector).evaluateJavaScript(QStringLiteral("this.focus()"));
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(levels(1).first(), pivot);
     QCOMPARE(prices(1), QStringLiteral("25.40|24.10|25.00"));
+    helpsystem *help = topLevel<helpsystem>();
+    QTRY_COMPARE(help->isVisible(), helpShown);
+    help->hide();
 }
 
 QTEST_MAIN(TestTablePage)
