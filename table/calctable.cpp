@@ -2,12 +2,14 @@
 #include "ui_calctable.h"
 
 #include "common/linkrouting.h"
+#include "common/windowkeys.h"
 #include "quotes/quoteservice.h"
 #include "table/cookiejar.h"
 #include "webquotes/quotegateway.h"
 
 #include <QDebug>
 #include <QEvent>
+#include <QKeySequence>
 #include <QNetworkAccessManager>
 #include <QWebFrame>
 #include <QWebPage>
@@ -21,6 +23,8 @@ CalcTable::CalcTable(QWidget *parent)
     , ui(new Ui::CalcTable)
 {
     ui->setupUi(this);
+    WindowKeys::addQuit(this);
+    WindowKeys::addClose(this, QKeySequence(Qt::CTRL | Qt::Key_W));
 
     // Both installed before the page loads: the page's load handler reads
     // the restored cookies, and its quote requests go through the gateway.
@@ -37,7 +41,7 @@ CalcTable::CalcTable(QWidget *parent)
     connect(page, SIGNAL(contentsChanged()), jar, SLOT(saveCookies()));
     connect(ui->webView, &QWebView::loadFinished, this, [this] {
         if (isVisible())
-            warmUpQuotes();
+            opened();
     });
 }
 
@@ -83,6 +87,13 @@ void CalcTable::setQuoteService(QuoteService *service)
 void CalcTable::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    opened();
+}
+
+// Typing starts in the first row's symbol box.
+void CalcTable::opened()
+{
+    ui->webView->focusSymbol();
     warmUpQuotes();
 }
 

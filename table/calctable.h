@@ -43,6 +43,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void opened();
     void warmUpQuotes();
     // The rows' symbols, as the page holds them now.
     QStringList symbols() const;

@@ -67,6 +67,10 @@ private Q_SLOTS:
     void resetEmptiesEveryField();
     void sessionLine_data();
     void sessionLine();
+    void typingStartsInSymbolBox_data();
+    void typingStartsInSymbolBox();
+    void enterKey_data();
+    void enterKey();
     void menuReturnsToCalculator_data();
     void menuReturnsToCalculator();
     void linksLeavePageInPlace_data();
@@ -337,6 +341,83 @@ void TestCalcPage::sessionLine()
     QCOMPARE(eval(calcFrame(), QStringLiteral("document.getElementById('priceSession').textContent"))
                  .toString(),
              line);
+}
+
+// Keys typed into the window, as a person types them, go over the symbol
+// box's text when the page has opened, when the window comes back from the
+// tray and when a second launch brings it forward, wherever the caret was.
+void TestCalcPage::typingStartsInSymbolBox_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("close");
+
+    QTest::newRow("page opened") << "open" << "";
+    QTest::newRow("back from the tray") << "tray" << "25";
+    QTest::newRow("second launch") << "launch" << "25";
+}
+
+void TestCalcPage::typingStartsInSymbolBox()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, close);
+
+    clearFields();
+    enter("symbol", QStringLiteral("KO"));
+    enter("C", QStringLiteral("25"));
+    if (way == QLatin1String("open")) {
+        const QString again = QLatin1String(CalcPage) + QLatin1String("?again");
+        eval(calcFrame(), QStringLiteral("location.replace('%1')").arg(again));
+        QTRY_COMPARE(frameAddress(), again);
+        QVERIFY(TestSupport::waitForLoad(view));
+    } else if (way == QLatin1String("tray")) {
+        window->hide();
+        window->show();
+    } else {
+        window->showFromAnotherLaunch();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (const char key : {'I', 'B', 'M'})
+        QTest::keyClick(window->windowHandle(), key);
+    QCOMPARE(value("symbol"), QStringLiteral("IBM"));
+    QCOMPARE(value("C"), close);
+}
+
+// Enter in the symbol box is "Get Prices", in a price box "Calculate"; in a
+// level box it changes nothing, nor does the form leave the page.
+void TestCalcPage::enterKey_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("prices");
+    QTest::addColumn<QString>("pivot");
+
+    // No quote service answers here: the fetch marks the three prices.
+    QTest::newRow("symbol") << "symbol" << "INVALID|INVALID|INVALID" << "";
+    QTest::newRow("high") << "A" << "25.40|24.10|25.00" << "24.833";
+    QTest::newRow("low") << "B" << "25.40|24.10|25.00" << "24.833";
+    QTest::newRow("close") << "C" << "25.40|24.10|25.00" << "24.833";
+    QTest::newRow("a level") << "K" << "25.40|24.10|25.00" << "";
+}
+
+void TestCalcPage::enterKey()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, prices);
+    QFETCH(QString, pivot);
+
+    clearFields();
+    enter("symbol", QStringLiteral("IBM"));
+    enter("A", QStringLiteral("25.40"));
+    enter("B", QStringLiteral("24.10"));
+    enter("C", QStringLiteral("25.00"));
+    eval(calcFrame(), QStringLiteral("window.mark = 'still here'"));
+    TestSupport::click(view, calcFrame(), QLatin1Char('#') + field);
+    TestSupport::routeThroughProxy(TestSupport::closedPort());
+    QTest::keyClick(view, Qt::Key_Return);
+    TestSupport::routeThroughProxy(site.serverPort());
+
+    QCOMPARE(QStringList({value("A"), value("B"), value("C")}).join(QLatin1Char('|')), prices);
+    QCOMPARE(value("D"), pivot);
+    QCOMPARE(eval(calcFrame(), QStringLiteral("window.mark")).toString(), QStringLiteral("still here"));
 }
 
 void TestCalcPage::menuReturnsToCalculator_data()

@@ -6,14 +6,18 @@
 #include "quotes/quotecache.h"
 #include "quotes/quotefetcher.h"
 #include "quotes/quoteservice.h"
+#include "quotesource/quotesourcedialog.h"
 #include "table/calctable.h"
 #include "testsupport.h"
 #include "webquotes/quotegateway.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -75,6 +79,8 @@ private Q_SLOTS:
     void oneBudgetPerClick();
     void provisionalMessage_data();
     void provisionalMessage();
+    void missingKey_data();
+    void missingKey();
 
 private:
     QWebFrame *calcFrame() const;
@@ -495,6 +501,55 @@ void TestQuoteSource::provisionalMessage()
                  && told.endsWith(QLatin1String("(IBM, MSFT)")),
              qPrintable(told));
     QCOMPARE(lines.size(), failureToo ? 2 : 1);
+}
+
+// "OK" with a provider chosen and no key keeps the dialog open, stores
+// nothing, and says so beside the link to a free key, with the keyboard in
+// the key's box.
+void TestQuoteSource::missingKey_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("Tiingo, no key") << "tiingo" << "" << false;
+    QTest::newRow("Twelve Data, blanks only") << "twelvedata" << "   " << false;
+    QTest::newRow("no provider, no key") << Config::NoProvider << "" << true;
+    QTest::newRow("Alpha Vantage with a key") << "alphavantage" << "a-key" << true;
+}
+
+void TestQuoteSource::missingKey()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, key);
+    QFETCH(bool, accepted);
+
+    const QVariant stored = Config::get(Config::QuoteProvider);
+    auto dialog = window->findChild<QuoteSourceDialog *>();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto providers = dialog->findChild<QComboBox *>(QStringLiteral("providerBox"));
+    providers->setCurrentIndex(providers->findData(provider));
+    auto keyEdit = dialog->findChild<QLineEdit *>(QStringLiteral("keyEdit"));
+    keyEdit->clear();
+    QTest::keyClicks(keyEdit, key);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+
+    if (accepted) {
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(Config::get(Config::QuoteProvider).toString(), provider);
+        return;
+    }
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(Config::get(Config::QuoteProvider), stored);
+    auto link = dialog->findChild<QLabel *>(QStringLiteral("keyLinkLabel"));
+    QVERIFY(link->isVisible());
+    QVERIFY2(link->text().contains(QLatin1String("key is missing")), qPrintable(link->text()));
+    const QString keyPage = QuoteProvider::create(provider)->keyPage().toString(QUrl::FullyEncoded);
+    QVERIFY2(link->text().contains(QStringLiteral("href=\"%1\"").arg(keyPage)), qPrintable(link->text()));
+    QCOMPARE(dialog->focusWidget(), keyEdit);
+    dialog->reject();
 }
 
 QTEST_MAIN(TestQuoteSource)

@@ -12,7 +12,6 @@ art=${E2E_ARTIFACTS:-/tmp}/session
 mkdir -p "$art"
 main="Tallowick Calculator"
 table="Tallowick Calculator Table"
-settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
 
 start_xvfb
 start_wm
@@ -31,18 +30,8 @@ crop "$art/calc-reference.png" "$art/calc-line.png" $((calc_line[0] - vx)) $((ca
 crop "$art/table-reference.png" "$art/table-line.png" $((table_line[0] - tx)) $((table_line[1] - ty)) \
     "${table_line[2]}" "${table_line[3]}"
 
-"$QUOTE_PROVIDER_STANDIN" >"$art/standin.log" 2>&1 &
-E2E_PIDS+=($!)
-wait_for 10 grep -q '^listening on ' "$art/standin.log" || fail "the providers' stand-in did not start"
-port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/standin.log")
-
-# No keyring runs here: the key is kept in the settings file.
-mkdir -p "$(dirname "$settings")"
-printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
-chmod 600 "$settings"
-
-TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$port \
-    start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
+start_standin "$art/standin.log"
+start_main_on_standin
 xdotool windowactivate --sync "$win"
 click_in_window "$win" "$sx" "$sy"
 xdotool type --delay 50 IBM

@@ -15,6 +15,34 @@ function refreshMessage() {
 	setTimeout(refreshMessage, messageRefreshMs);
 }
 
+// Typing starts in the page's symbol box, over what it holds: when the page
+// opens, and when the program brings its window back.
+function focusSymbol() {
+	var symbol = document.getElementById("symbol");
+	symbol.focus();
+	symbol.select();
+}
+
+// Enter in one of the form's fields runs what actions gives for the field's
+// name, as the button beside it would; other fields keep Enter as it was.
+function takeEnter(form, actions) {
+	form.addEventListener("keydown", function (event) {
+		var action = actions[event.target.name];
+		if (event.keyCode != 13 || !action)
+			return;
+		event.preventDefault();
+		action();
+	}, false);
+}
+
+// The calculator's keys: Enter in the symbol box gets the prices, Enter in a
+// price box calculates.
+function startKeyboard() {
+	takeEnter(document.forms["inputData"],
+		{ symbol: populateStockFields, A: calculate, B: calculate, C: calculate });
+	focusSymbol();
+}
+
 // Pivot levels of one stock from the previous day's high (A), low (B) and
 // close (C). Every level derives from the pivot, so an input that does not
 // parse leaves all nine outputs empty.
