@@ -22,6 +22,7 @@ start_wm
 { read -r sx sy; read -r gx gy; } <<<"$(probe "Tallowick Calculator" 'iframeMain|#symbol' 'iframeMain|#symb_get')"
 
 # A session bus of our own, and GNOME Keyring on it with an unlocked keyring.
+rm -f "$art/bus"
 dbus-daemon --session --nofork --print-address=1 >"$art/bus" 2>/dev/null &
 E2E_PIDS+=($!)
 wait_for 10 test -s "$art/bus" || fail "the session bus did not start"
