@@ -4,6 +4,7 @@
 #include "board/ladderdelegate.h"
 #include "board/levelwatch.h"
 #include "board/textcelldelegate.h"
+#include "common/windowkeys.h"
 
 #include <QHeaderView>
 #include <QShortcut>
@@ -20,6 +21,8 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
     ui->setupUi(this);
     // Closing the board never ends the program: watching goes on from the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
+    WindowKeys::addQuit(this);
+    WindowKeys::addClose(this, QKeySequence(Qt::Key_Escape));
     ui->table->setModel(watch->model());
     auto *text = new TextCellDelegate(this);
     for (int column = LevelBoardModel::Session; column < LevelBoardModel::Ladder; ++column)

@@ -4,13 +4,25 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
+
+// Set on a reply that the fetcher itself ends, to the QuoteFailure why.
+const char GivenUpProperty[] = "quoteFailure";
 
 QString jobId(const QuoteJob &job)
 {
     // The key is part of it: a test of a new key must not join a request
     // made with the old one. The period is not: one answer serves them all.
-    return job.provider + QLatin1Char('\n') + job.key + QLatin1Char('\n') + job.query.symbol();
+    return job.provider->id() + QLatin1Char('\n') + job.key + QLatin1Char('\n')
+           + job.query.symbol();
+}
+
+void giveUp(QNetworkReply *reply, QuoteFailure failure)
+{
+    reply->setProperty(GivenUpProperty, int(failure));
+    reply->abort();
 }
 
 }
@@ -29,36 +41,60 @@ QuoteFetcher::QuoteFetcher(QObject *parent)
 void QuoteFetcher::fetch(const QuoteJob &job, const Done &done)
 {
     const QString id = jobId(job);
+    const QString provider = job.provider->id();
     auto known = waiting.find(id);
-    if (known != waiting.end()) {
-        known->done.append(done);
-        known->job.urgent = known->job.urgent || job.urgent;
-        dropLate(job.provider);
-        return;
+    if (known == waiting.end()) {
+        known = waiting.insert(id, Waiting{job, {}});
+        limiterOf(provider, job.limit);
+        queues[provider].append(id);
     }
-    waiting.insert(id, Waiting{job, {done}});
-    limiterOf(job.provider, job.limit);
-    queues[job.provider].append(id);
-    dropLate(job.provider);
-    pump(job.provider);
+    known->waiters.append(Waiter{done, job.deadline});
+    if (!job.deadline.isForever())
+        place(provider, id);
+    dropLate(provider);
+    pump(provider);
+}
+
+void QuoteFetcher::place(const QString &provider, const QString &id)
+{
+    QStringList &queue = queues[provider];
+    if (!queue.removeOne(id))
+        return; // on its way already
+    auto firstUnwaited = std::find_if(queue.begin(), queue.end(), [this](const QString &queued) {
+        const QList<Waiter> &waiters = waiting[queued].waiters;
+        return std::all_of(waiters.begin(), waiters.end(),
+                           [](const Waiter &waiter) { return waiter.deadline.isForever(); });
+    });
+    queue.insert(firstUnwaited, id);
 }
 
 void QuoteFetcher::dropLate(const QString &provider)
 {
     QStringList &queue = queues[provider];
     const RateLimiter &limiter = limiters[provider];
+    QList<Done> late;
     int ahead = 0;
     for (auto id = queue.begin(); id != queue.end();) {
-        if (!waiting[*id].job.urgent || limiter.delay(clock.elapsed(), ahead) <= TimeLimitMs) {
+        const qint64 delay = limiter.delay(clock.elapsed(), ahead);
+        QList<Waiter> &waiters = waiting[*id].waiters;
+        for (auto waiter = waiters.begin(); waiter != waiters.end();) {
+            if (waiter->deadline.isForever() || waiter->deadline.remainingTime() >= delay) {
+                ++waiter;
+                continue;
+            }
+            late << waiter->done;
+            waiter = waiters.erase(waiter);
+        }
+        if (waiters.isEmpty()) {
+            waiting.remove(*id);
+            id = queue.erase(id);
+        } else {
             ++ahead;
             ++id;
-            continue;
         }
-        const Waiting late = waiting.take(*id);
-        id = queue.erase(id);
-        for (const Done &callback : late.done)
-            callback(QuoteAnswer::failed(QuoteFailure::LimitReached));
     }
+    for (const Done &done : qAsConst(late))
+        done(QuoteAnswer::failed(QuoteFailure::LimitReached));
 }
 
 void QuoteFetcher::pump(const QString &provider)
@@ -96,28 +132,30 @@ QNetworkReply *QuoteFetcher::get(QNetworkRequest request)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = network->get(request);
+
     auto *limit = new QTimer(reply);
     limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, reply, [reply] {
-        reply->setProperty("timedOut", true);
-        reply->abort();
-    });
+    connect(limit, &QTimer::timeout, reply, [reply] { giveUp(reply, QuoteFailure::TimedOut); });
     limit->start(TimeLimitMs);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > MaxAnswerBytes)
+            giveUp(reply, QuoteFailure::BadAnswer);
+    });
     return reply;
 }
 
 QuoteFailure QuoteFetcher::transportFailure(QNetworkReply *reply)
 {
-    if (reply->property("timedOut").toBool())
-        return QuoteFailure::TimedOut;
+    const QVariant givenUp = reply->property(GivenUpProperty);
+    if (givenUp.isValid())
+        return QuoteFailure(givenUp.toInt());
     return unreachable(reply->error()) ? QuoteFailure::NoNetwork : QuoteFailure::None;
 }
 
 void QuoteFetcher::send(const QString &id)
 {
     const QuoteJob &job = waiting[id].job;
-    const auto provider = QuoteProvider::create(job.provider);
-    QNetworkReply *reply = get(provider->request(job.base, job.query, job.key, job.today));
+    QNetworkReply *reply = get(job.provider->request(job.base, job.query, job.key, job.today));
     connect(reply, &QNetworkReply::finished, this, [this, id, reply] { finish(id, reply); });
 }
 
@@ -128,17 +166,16 @@ void QuoteFetcher::finish(const QString &id, QNetworkReply *reply)
     QuoteAnswer answer = QuoteAnswer::failed(transportFailure(reply));
     if (answer.failure == QuoteFailure::None) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer = QuoteProvider::create(done.job.provider)->read(status, reply->readAll());
+        answer = done.job.provider->read(status, reply->readAll());
     }
-    for (const Done &callback : done.done)
-        callback(answer);
+    for (const Waiter &waiter : done.waiters)
+        waiter.done(answer);
 }
 
 void QuoteFetcher::fetchLive(const LiveJob &job, const LiveDone &done)
 {
-    const auto provider = QuoteProvider::create(job.provider);
-    RateLimiter &limiter = limiterOf(job.provider, job.limit);
-    const int credits = provider->liveCredits(job.symbols.size());
+    RateLimiter &limiter = limiterOf(job.provider->id(), job.limit);
+    const int credits = job.provider->liveCredits(job.symbols.size());
     const qint64 delay = limiter.delay(clock.elapsed(), credits - 1);
     if (delay > 0) {
         QTimer::singleShot(int(delay), this, [this, job, done] { fetchLive(job, done); });
@@ -146,13 +183,13 @@ void QuoteFetcher::fetchLive(const LiveJob &job, const LiveDone &done)
     }
     for (int i = 0; i < credits; ++i)
         limiter.record(clock.elapsed());
-    QNetworkReply *reply = get(provider->liveRequest(job.base, job.symbols, job.key));
+    QNetworkReply *reply = get(job.provider->liveRequest(job.base, job.symbols, job.key));
     connect(reply, &QNetworkReply::finished, this, [job, done, reply] {
         reply->deleteLater();
         const QuoteFailure failure = transportFailure(reply);
         if (failure != QuoteFailure::None)
             return done(LiveAnswer::failed(failure));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        done(QuoteProvider::create(job.provider)->readLive(status, reply->readAll(), job.symbols));
+        done(job.provider->readLive(status, reply->readAll(), job.symbols));
     });
 }

@@ -5,14 +5,12 @@
 #include "quotes/exchangecalendar.h"
 #include "quotes/periodaggregator.h"
 
-#include <QDeadlineTimer>
+#include <QDebug>
 #include <QMutex>
 #include <QTimer>
 #include <QWaitCondition>
 
 #include <algorithm>
-#include <memory>
-
 
 namespace {
 
@@ -28,12 +26,12 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
 {
     if (answer.failure != QuoteFailure::None)
         return answer;
-    const ExchangeCalendar calendar(job.provider);
+    const ExchangeCalendar calendar(job.provider->id());
     QuoteAnswer asked;
     for (const QuoteQuery::Period period : QuoteQuery::Periods) {
         const QuoteAnswer bar = PeriodAggregator(period, calendar).bar(answer.bars, now);
         if (bar.failure == QuoteFailure::None)
-            cache.store(job.provider, QuoteQuery(job.query.symbol(), period), now, bar);
+            cache.store(job.provider->id(), QuoteQuery(job.query.symbol(), period), now, bar);
         if (period == job.query.period())
             asked = bar;
     }
@@ -45,6 +43,31 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
 bool isTicker(const QString &symbol)
 {
     return std::any_of(symbol.begin(), symbol.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// Failures that are the provider's, not the symbol's: its other symbols
+// would fare no better.
+bool providerDown(QuoteFailure failure)
+{
+    return failure == QuoteFailure::TimedOut || failure == QuoteFailure::NoNetwork;
+}
+
+// A message's line, and the symbols it concerns.
+QString naming(QString line, const QStringList &symbols)
+{
+    if (!symbols.isEmpty())
+        line += QLatin1String(" (") + symbols.join(QLatin1String(", ")) + QLatin1Char(')');
+    return line;
+}
+
+// done, called on the fetcher's thread, runs on context's.
+template<typename Answer>
+std::function<void(const Answer &)> onThreadOf(QObject *context,
+                                               const std::function<void(const Answer &)> &done)
+{
+    return [context, done](const Answer &answer) {
+        QMetaObject::invokeMethod(context, [done, answer] { done(answer); }, Qt::QueuedConnection);
+    };
 }
 
 struct Outcome
@@ -61,7 +84,6 @@ QuoteService::QuoteService(QObject *parent)
     : QObject(parent)
     , fetcher(new QuoteFetcher)
     , clock([] { return QDateTime::currentDateTimeUtc(); })
-    , provider(QLatin1String(Config::NoProvider))
 {
     worker.setObjectName(QStringLiteral("quotes"));
     fetcher->moveToThread(&worker);
@@ -77,19 +99,20 @@ QuoteService::~QuoteService()
 
 void QuoteService::load()
 {
-    provider = Config::get(Config::QuoteProvider).toString();
-    key = hasProvider() ? ApiKeyStore().read() : QString();
+    source = QuoteProvider::create(Config::get(Config::QuoteProvider).toString());
+    key.reset();
 }
 
 void QuoteService::use(const QString &providerId, const QString &apiKey)
 {
-    provider = providerId;
+    source = QuoteProvider::create(providerId);
     key = apiKey;
+    down = QuoteFailure::None;
 }
 
-bool QuoteService::hasProvider() const
+QString QuoteService::providerId() const
 {
-    return QuoteProvider::create(provider) != nullptr;
+    return source ? source->id() : QLatin1String(Config::NoProvider);
 }
 
 QUrl QuoteService::addressOverride()
@@ -102,12 +125,26 @@ void QuoteService::setClock(const Clock &newClock)
     clock = newClock;
 }
 
-QuoteJob QuoteService::makeJob(const QString &providerId, const QString &apiKey,
-                               const QuoteQuery &query, const QDateTime &now) const
+std::optional<QString> QuoteService::storedKey()
 {
-    const auto chosen = QuoteProvider::create(providerId);
-    return QuoteJob{providerId, apiKey, addressOverride(), query,
-                    ExchangeCalendar::today(now), chosen->rateLimit()};
+    if (key)
+        return key;
+    bool late = false;
+    const QString stored = ApiKeyStore().read(nullptr, &late);
+    // A keyring that is late may still answer: it is asked again next time.
+    if (!late)
+        key = stored;
+    else if (stored.isEmpty())
+        return std::nullopt;
+    return stored;
+}
+
+QuoteJob QuoteService::makeJob(const std::shared_ptr<const QuoteProvider> &provider,
+                               const QString &apiKey, const QuoteQuery &query,
+                               const QDateTime &now) const
+{
+    return QuoteJob{provider, apiKey, addressOverride(), query, ExchangeCalendar::today(now),
+                    provider->rateLimit()};
 }
 
 void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done &done,
@@ -118,8 +155,8 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
     QMetaObject::invokeMethod(fetcher, [target, job, now, store, done, cached] {
         // An answer for the same symbol may have come in since the caller
         // looked: the fetcher forgets a request once it is answered.
-        const std::optional<QuoteAnswer> known = cached ? store.find(job.provider, job.query, now)
-                                                        : std::nullopt;
+        const std::optional<QuoteAnswer> known =
+            cached ? store.find(job.provider->id(), job.query, now) : std::nullopt;
         if (known) {
             done(*known);
             return;
@@ -130,29 +167,53 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
     }, Qt::QueuedConnection);
 }
 
-QuoteFailure QuoteService::unaskable(const QuoteQuery &query) const
+std::optional<QString> QuoteService::keyFor(const QuoteQuery &query, QuoteFailure *failure)
 {
-    if (!hasProvider())
-        return QuoteFailure::NoSource;
-    if (key.isEmpty())
-        return QuoteFailure::NoKey;
-    if (!isTicker(query.symbol()))
-        return QuoteFailure::UnknownSymbol;
-    return QuoteFailure::None;
+    const std::optional<QString> apiKey = storedKey();
+    if (!apiKey)
+        *failure = QuoteFailure::KeyringSilent;
+    else if (apiKey->isEmpty())
+        *failure = QuoteFailure::NoKey;
+    else if (!isTicker(query.symbol()))
+        *failure = QuoteFailure::UnknownSymbol;
+    return apiKey;
 }
 
-QuoteAnswer QuoteService::answer(const QuoteQuery &query)
+QuoteAnswer QuoteService::answer(const QuoteQuery &query, const Symbols &together)
 {
-    if (const QuoteFailure failure = unaskable(query); failure != QuoteFailure::None)
-        return QuoteAnswer::failed(failure);
+    if (!source)
+        return QuoteAnswer::failed(QuoteFailure::NoSource);
+    joinClick();
+    const QDeadlineTimer deadline =
+        std::min(QDeadlineTimer(QuoteFetcher::TimeLimitMs + WaitSlackMs), click.deadline);
+    QuoteFailure unaskable = QuoteFailure::None;
+    const std::optional<QString> apiKey = keyFor(query, &unaskable);
+    if (unaskable != QuoteFailure::None)
+        return QuoteAnswer::failed(unaskable);
+    if (down != QuoteFailure::None && !downUntil.hasExpired())
+        return QuoteAnswer::failed(down);
+    if (together && !click.batched) {
+        click.batched = true;
+        warmUp(together());
+    }
     const QDateTime now = clock();
-    if (const std::optional<QuoteAnswer> known = cache.find(provider, query, now))
+    if (const std::optional<QuoteAnswer> known = cache.find(source->id(), query, now))
         return *known;
 
+    QuoteJob job = makeJob(source, *apiKey, query, now);
+    job.deadline = deadline;
+    const QuoteAnswer answer = wait(job, now);
+    if (providerDown(answer.failure)) {
+        down = answer.failure;
+        downUntil = QDeadlineTimer(FailureMemoryMs);
+    }
+    return answer;
+}
+
+QuoteAnswer QuoteService::wait(const QuoteJob &job, const QDateTime &now)
+{
     // Shared with the fetcher's thread, which may answer after we gave up.
     const auto outcome = std::make_shared<Outcome>();
-    QuoteJob job = makeJob(provider, key, query, now);
-    job.urgent = true;
     submit(job, now, [outcome](const QuoteAnswer &answer) {
         QMutexLocker lock(&outcome->mutex);
         outcome->answer = answer;
@@ -160,91 +221,123 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query)
         outcome->ready.wakeAll();
     });
     QMutexLocker lock(&outcome->mutex);
-    QDeadlineTimer deadline(QuoteFetcher::TimeLimitMs + WaitSlackMs);
-    while (!outcome->done && outcome->ready.wait(&outcome->mutex, deadline)) {
+    while (!outcome->done && outcome->ready.wait(&outcome->mutex, job.deadline)) {
     }
     return outcome->done ? outcome->answer : QuoteAnswer::failed(QuoteFailure::TimedOut);
 }
 
 void QuoteService::warmUp(const QStringList &symbols)
 {
-    if (!hasProvider() || key.isEmpty())
+    if (!source)
+        return;
+    const std::optional<QString> apiKey = storedKey();
+    if (!apiKey || apiKey->isEmpty())
         return;
     const QDateTime now = clock();
     for (const QString &symbol : symbols) {
         const QuoteQuery query(symbol);
-        if (!isTicker(symbol) || cache.find(provider, query, now))
+        if (!isTicker(symbol) || cache.find(source->id(), query, now))
             continue;
-        submit(makeJob(provider, key, query, now), now, [](const QuoteAnswer &) {});
+        submit(makeJob(source, *apiKey, query, now), now, [](const QuoteAnswer &) {});
     }
-}
-
-void QuoteService::fetch(const QuoteQuery &query, const Done &done)
-{
-    if (const QuoteFailure failure = unaskable(query); failure != QuoteFailure::None)
-        return done(QuoteAnswer::failed(failure));
-    const QDateTime now = clock();
-    if (const std::optional<QuoteAnswer> known = cache.find(provider, query, now))
-        return done(*known);
-    submit(makeJob(provider, key, query, now), now, onThisThread(done));
-}
-
-void QuoteService::live(const QStringList &symbols, const LiveDone &done)
-{
-    const auto chosen = QuoteProvider::create(provider);
-    if (!chosen)
-        return done(LiveAnswer::failed(QuoteFailure::NoSource));
-    if (key.isEmpty())
-        return done(LiveAnswer::failed(QuoteFailure::NoKey));
-    QStringList asked;
-    for (const QString &symbol : symbols)
-        asked << QuoteQuery(symbol).symbol();
-    const LiveJob job{provider, key, addressOverride(), asked, chosen->rateLimit()};
-    QuoteFetcher *target = fetcher;
-    QMetaObject::invokeMethod(fetcher, [this, target, job, done] {
-        target->fetchLive(job, [this, done](const LiveAnswer &answer) {
-            QMetaObject::invokeMethod(this, [done, answer] { done(answer); }, Qt::QueuedConnection);
-        });
-    }, Qt::QueuedConnection);
-}
-
-QuoteService::Done QuoteService::onThisThread(const Done &done)
-{
-    return [this, done](const QuoteAnswer &answer) {
-        QMetaObject::invokeMethod(this, [done, answer] { done(answer); }, Qt::QueuedConnection);
-    };
 }
 
 void QuoteService::test(const QString &providerId, const QString &apiKey, const QString &symbol,
                         const Done &done)
 {
+    const std::shared_ptr<const QuoteProvider> chosen = QuoteProvider::create(providerId);
     const QDateTime now = clock();
-    submit(makeJob(providerId, apiKey, QuoteQuery(symbol), now), now, onThisThread(done), false);
+    submit(makeJob(chosen, apiKey, QuoteQuery(symbol), now), now, onThreadOf(this, done), false);
 }
 
-void QuoteService::report(QuoteFailure failure, const QString &symbol)
+void QuoteService::fetch(const QuoteQuery &query, const Done &done)
 {
-    if (unreported.isEmpty())
-        QTimer::singleShot(0, this, &QuoteService::flushReports);
-    QStringList &symbols = unreported[failure];
-    if (!symbol.isEmpty() && !symbols.contains(symbol))
-        symbols.append(symbol);
+    if (!source)
+        return done(QuoteAnswer::failed(QuoteFailure::NoSource));
+    QuoteFailure unaskable = QuoteFailure::None;
+    const std::optional<QString> apiKey = keyFor(query, &unaskable);
+    if (unaskable != QuoteFailure::None)
+        return done(QuoteAnswer::failed(unaskable));
+    const QDateTime now = clock();
+    if (const std::optional<QuoteAnswer> known = cache.find(source->id(), query, now))
+        return done(*known);
+    submit(makeJob(source, *apiKey, query, now), now, onThreadOf(this, done));
 }
 
-void QuoteService::flushReports()
+void QuoteService::live(const QStringList &symbols, const LiveDone &done)
 {
-    const auto chosen = QuoteProvider::create(provider);
+    if (!source || !source->hasLivePrices())
+        return done(LiveAnswer::failed(QuoteFailure::NoSource));
+    const std::optional<QString> apiKey = storedKey();
+    if (!apiKey || apiKey->isEmpty())
+        return done(LiveAnswer::failed(apiKey ? QuoteFailure::NoKey : QuoteFailure::KeyringSilent));
+    QStringList asked;
+    for (const QString &symbol : symbols)
+        asked << QuoteQuery(symbol).symbol();
+    const LiveJob job{source, *apiKey, addressOverride(), asked, source->rateLimit()};
+    QuoteFetcher *target = fetcher;
+    const LiveDone answered = onThreadOf(this, done);
+    QMetaObject::invokeMethod(fetcher, [target, job, answered] { target->fetchLive(job, answered); },
+                              Qt::QueuedConnection);
+}
+
+void QuoteService::joinClick()
+{
+    if (click.open)
+        return;
+    click.open = true;
+    click.deadline = QDeadlineTimer(ClickBudgetMs);
+    QTimer::singleShot(0, this, &QuoteService::endClick);
+}
+
+void QuoteService::report(const QuoteAnswer &answer, const QString &symbol)
+{
+    QStringList *symbols = nullptr;
+    if (answer.failure != QuoteFailure::None)
+        symbols = &click.failures[answer.failure];
+    else if (answer.provisional && !answer.bars.isEmpty())
+        symbols = &click.provisional[answer.bars.first().date];
+    else
+        return;
+    if (!symbol.isEmpty() && !symbols->contains(symbol))
+        symbols->append(symbol);
+    joinClick();
+}
+
+QStringList QuoteService::failureLines() const
+{
     QStringList lines;
-    for (auto failure = unreported.cbegin(); failure != unreported.cend(); ++failure) {
-        QString line = chosen && failure.key() != QuoteFailure::NoSource
-                           ? chosen->name() + QLatin1String(": ") + describe(failure.key())
-                           : describe(failure.key());
-        if (!failure.value().isEmpty())
-            line += QLatin1String(" (") + failure.value().join(QLatin1String(", ")) + QLatin1Char(')');
-        lines.append(line);
+    for (auto failure = click.failures.cbegin(); failure != click.failures.cend(); ++failure) {
+        const QString line = source && failure.key() != QuoteFailure::NoSource
+                                 ? source->name() + QLatin1String(": ") + describe(failure.key())
+                                 : describe(failure.key());
+        lines.append(naming(line, failure.value()));
     }
-    unreported.clear();
-    for (const QString &line : qAsConst(lines))
+    return lines;
+}
+
+QStringList QuoteService::provisionalLines() const
+{
+    QStringList lines;
+    for (auto session = click.provisional.cbegin(); session != click.provisional.cend(); ++session) {
+        const QString line = tr("%1: prices of %2 shown, as the last session's final prices "
+                                "are not published yet")
+                                 .arg(source ? source->name() : QString(),
+                                      session.key().toString(Qt::ISODate));
+        lines.append(naming(line, session.value()));
+    }
+    return lines;
+}
+
+void QuoteService::endClick()
+{
+    const QStringList failed = failureLines();
+    const QStringList provisional = provisionalLines();
+    click = Click();
+    for (const QString &line : failed)
         qWarning().noquote() << "Prices not fetched:" << line;
-    Q_EMIT fetchFailed(lines.join(QLatin1Char('\n')));
+    if (!failed.isEmpty())
+        Q_EMIT fetchFailed((failed + provisional).join(QLatin1Char('\n')));
+    else if (!provisional.isEmpty())
+        Q_EMIT provisionalShown(provisional.join(QLatin1Char('\n')));
 }

@@ -1,15 +1,21 @@
 #include "about/about.h"
 #include "app/tallowickcalculator.h"
+#include "board/levelboard.h"
 #include "common/webconfig.h"
+#include "help/abouthelp.h"
 #include "help/helpsystem.h"
+#include "quotesource/quotesourcedialog.h"
 #include "table/calctable.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QWebView>
 
 using TestSupport::topLevel;
@@ -30,9 +36,16 @@ private Q_SLOTS:
     void tray_data();
     void tray();
     void exitClosesWindow();
+    void windowKeys_data();
+    void windowKeys();
+    void boardKey_data();
+    void boardKey();
+    void tabOrder_data();
+    void tabOrder();
 
 private:
     void trayClick(QSystemTrayIcon::ActivationReason reason);
+    QWidget *windowNamed(const QString &name) const;
 
     TallowickCalculator *window = nullptr;
     CalcTable *table = nullptr;
@@ -43,6 +56,7 @@ void TestMainWindow::initTestCase()
     WebConfig::apply();
     window = new TallowickCalculator;
     window->setVisible(true);
+    QVERIFY(QTest::qWaitForWindowActive(window));
     table = topLevel<CalcTable>();
     QVERIFY(table);
 }
@@ -167,6 +181,160 @@ void TestMainWindow::exitClosesWindow()
     QVERIFY(exit);
     exit->trigger();
     QVERIFY(!window->isVisible());
+}
+
+QWidget *TestMainWindow::windowNamed(const QString &name) const
+{
+    if (name == QLatin1String("main"))
+        return window;
+    if (name == QLatin1String("table"))
+        return table;
+    if (name == QLatin1String("help"))
+        return topLevel<helpsystem>();
+    if (name == QLatin1String("About"))
+        return window->findChild<About *>();
+    if (name == QLatin1String("About Help"))
+        return topLevel<helpsystem>()->findChild<AboutHelp *>();
+    if (name == QLatin1String("Quote Source"))
+        return window->findChild<QuoteSourceDialog *>();
+    if (name == QLatin1String("board")) {
+        // Made when first opened.
+        if (!topLevel<LevelBoard>())
+            window->findChild<QAction *>(QStringLiteral("actionLevel_Board"))->trigger();
+        return topLevel<LevelBoard>();
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Types keys into window, as a person would: to the part of it that has
+// the keyboard. True when they ended the event loop with exit code 0, as
+// quitting ends the program's; a loop nothing ends stops after 5 s.
+bool keysQuit(QWidget *window, const QKeySequence &keys)
+{
+    QTimer::singleShot(0, window, [window, keys] {
+        QTest::keySequence(window->windowHandle(), keys);
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limit.start(5000);
+    return QCoreApplication::exec() == 0;
+}
+
+}
+
+// Whichever part of a window has the keyboard, the web view included:
+// Ctrl+Q ends the program from every window, Escape closes the dialogs and
+// the help window, Ctrl+W the table.
+void TestMainWindow::windowKeys_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("quits");
+
+    const QKeySequence quit(Qt::CTRL | Qt::Key_Q);
+    const QKeySequence escape(Qt::Key_Escape);
+    for (const char *name : {"main", "table", "help", "About", "About Help", "Quote Source", "board"})
+        QTest::addRow("%s: Ctrl+Q quits", name) << name << quit << true;
+    QTest::newRow("table: Ctrl+W closes") << "table" << QKeySequence(Qt::CTRL | Qt::Key_W) << false;
+    QTest::newRow("help: Escape closes") << "help" << escape << false;
+    QTest::newRow("About: Escape closes") << "About" << escape << false;
+    QTest::newRow("Quote Source: Escape closes") << "Quote Source" << escape << false;
+    QTest::newRow("board: Escape closes") << "board" << escape << false;
+}
+
+// Ctrl+B opens the level board from the main and table windows, the
+// keyboard in their pages.
+void TestMainWindow::boardKey_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("main") << "main";
+    QTest::newRow("table") << "table";
+}
+
+void TestMainWindow::boardKey()
+{
+    QFETCH(QString, name);
+    if (LevelBoard *board = topLevel<LevelBoard>())
+        board->hide();
+    QWidget *target = windowNamed(name);
+    target->show();
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    target->findChild<QWebView *>()->setFocus();
+    QTest::keySequence(target->windowHandle(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    QTRY_VERIFY(topLevel<LevelBoard>() && topLevel<LevelBoard>()->isVisible());
+    QCOMPARE(topLevel<LevelBoard>()->windowTitle(), QStringLiteral("Tallowick Level Board"));
+    topLevel<LevelBoard>()->hide();
+    if (target != window)
+        target->hide();
+}
+
+void TestMainWindow::windowKeys()
+{
+    QFETCH(QString, name);
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, quits);
+
+    QWidget *target = windowNamed(name);
+    QVERIFY(target);
+    target->show();
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    if (auto view = target->findChild<QWebView *>())
+        view->setFocus();
+
+    if (quits) {
+        QVERIFY(keysQuit(target, keys));
+        QVERIFY(target->isVisible());
+    } else {
+        QTest::keySequence(target->windowHandle(), keys);
+        QTRY_VERIFY(!target->isVisible());
+    }
+    if (target != window)
+        target->hide();
+}
+
+// From a window's first part, each one Tab goes to after it, by object name
+// or, lacking one, text.
+void TestMainWindow::tabOrder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("stops");
+
+    QTest::newRow("Quote Source, a provider chosen") << "Quote Source" << QStringList(
+        {"providerBox", "keyEdit", "showKeyBox", "symbolEdit", "testButton", "OK", "Cancel",
+         "providerBox"});
+    QTest::newRow("help: the topics, then the page") << "help" << QStringList({"treeWidget", "webView"});
+}
+
+void TestMainWindow::tabOrder()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, stops);
+
+    QWidget *target = windowNamed(name);
+    QVERIFY(target);
+    target->show();
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    if (auto providers = target->findChild<QComboBox *>(QStringLiteral("providerBox")))
+        providers->setCurrentIndex(1);
+    target->findChild<QWidget *>(stops.first())->setFocus();
+
+    QStringList visited;
+    for (int i = 0; i < stops.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(target->windowHandle(), Qt::Key_Tab);
+        QWidget *focus = target->focusWidget();
+        QVERIFY(focus);
+        visited << (focus->objectName().isEmpty() ? focus->property("text").toString()
+                                                  : focus->objectName());
+    }
+    target->hide();
+    QCOMPARE(visited, stops);
 }
 
 QTEST_MAIN(TestMainWindow)

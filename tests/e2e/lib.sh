@@ -71,6 +71,27 @@ start_main() {
     wait_painted "$win"
 }
 
+# The providers' stand-in (tests/providerstandin.h), on 127.0.0.1:$standin_port;
+# each request it takes is a line of $1.
+start_standin() {
+    "$QUOTE_PROVIDER_STANDIN" >"$1" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_for 10 grep -q '^listening on ' "$1" || fail "the providers' stand-in did not start"
+    standin_port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$1")
+}
+
+# The program at noon in New York on Friday 13 March 2026, Tiingo with the
+# stand-in's key chosen: the last closed session is the 12th.
+start_main_on_standin() {
+    local settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
+    # No keyring runs here: the key is kept in the settings file.
+    mkdir -p "$(dirname "$settings")"
+    printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
+    chmod 600 "$settings"
+    TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
+        start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
+}
+
 app_running() { kill -0 "$APP_PID" 2>/dev/null; }
 app_ended() { ! app_running; }
 
