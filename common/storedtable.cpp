@@ -1,30 +1,13 @@
 #include "common/storedtable.h"
 
 #include "core/config.h"
+#include "core/scripttext.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QRegularExpression>
 
 namespace {
-
-// The script's unescape(): %XX is a Latin-1 character, %uXXXX any other.
-QString unescaped(const QByteArray &value)
-{
-    static const QRegularExpression escape(QStringLiteral("%(u[0-9A-Fa-f]{4}|[0-9A-Fa-f]{2})"));
-    const QString text = QString::fromLatin1(value);
-    QString plain;
-    int from = 0;
-    auto matches = escape.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        plain += text.midRef(from, match.capturedStart() - from);
-        const QString code = match.captured(1);
-        plain += QChar(code.rightRef(code.startsWith(QLatin1Char('u')) ? 4 : 2).toUShort(nullptr, 16));
-        from = match.capturedEnd();
-    }
-    return plain + text.midRef(from);
-}
 
 // The script's parseInt(): leading digits, with a sign.
 int leadingNumber(const QString &text, bool *ok)
@@ -60,7 +43,7 @@ QStringList StoredTable::symbols(const QList<QNetworkCookie> &cookies)
         if (!cookie.domain().isEmpty() || expired)
             continue;
         const QString name = QString::fromLatin1(cookie.name());
-        const QString value = unescaped(cookie.value());
+        const QString value = ScriptText::unescape(QString::fromLatin1(cookie.value()));
         const QRegularExpressionMatch row = rowSymbol.match(name);
         if (row.hasMatch() && !value.trimmed().isEmpty())
             byRow.insert(row.captured(1).toInt(), value.trimmed());
