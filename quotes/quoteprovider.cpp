@@ -81,6 +81,19 @@ LiveAnswer QuoteProvider::readLive(int, const QByteArray &, const QStringList &)
     return LiveAnswer::failed(QuoteFailure::BadAnswer);
 }
 
+QNetworkRequest QuoteProvider::listRequest(QUrl url, const QString &parameter,
+                                           const QStringList &symbols, QChar separator,
+                                           const QByteArray &authorization)
+{
+    QStringList tickers;
+    for (const QString &symbol : symbols)
+        tickers << QuoteQuery::encoded(QuoteQuery(symbol).ticker(separator));
+    url.setQuery(parameter + QLatin1Char('=') + tickers.join(QLatin1Char(',')));
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", authorization);
+    return request;
+}
+
 QString QuoteProvider::livePrice(const QJsonValue &value)
 {
     const QString text = priceText(value, 1);

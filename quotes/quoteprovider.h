@@ -72,6 +72,11 @@ protected:
     // divided by divisor; a price that is none is left a null string.
     static PriceBar barOf(const QDate &date, const QJsonObject &row, const char *const names[4],
                           double divisor = 1);
+    // A live request: url with the symbols in the provider's notation
+    // (separator before a class share's letter), comma-separated, as
+    // parameter; authorization its header.
+    static QNetworkRequest listRequest(QUrl url, const QString &parameter, const QStringList &symbols,
+                                       QChar separator, const QByteArray &authorization);
     // A live price: positive and finite, as plain decimal text; null otherwise.
     static QString livePrice(const QJsonValue &value);
     // A moment as the providers write it ("2026-03-13T10:42:00.123456789-04:00").

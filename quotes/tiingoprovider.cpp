@@ -104,14 +104,8 @@ bool TiingoProvider::hasLivePrices() const
 QNetworkRequest TiingoProvider::liveRequest(const QUrl &base, const QStringList &symbols,
                                             const QString &key) const
 {
-    QStringList tickers;
-    for (const QString &symbol : symbols)
-        tickers << QuoteQuery::encoded(QuoteQuery(symbol).ticker('-'));
-    QUrl url = endpoint(base, address(), QStringLiteral("/iex/"));
-    url.setQuery(QStringLiteral("tickers=") + tickers.join(QLatin1Char(',')));
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Token " + key.toUtf8());
-    return request;
+    return listRequest(endpoint(base, address(), QStringLiteral("/iex/")), QStringLiteral("tickers"),
+                       symbols, '-', "Token " + key.toUtf8());
 }
 
 // A list with a row for each ticker it knows. "last" is IEX's last sale,

@@ -103,14 +103,8 @@ bool TwelveDataProvider::chargesLivePerSymbol() const
 QNetworkRequest TwelveDataProvider::liveRequest(const QUrl &base, const QStringList &symbols,
                                                 const QString &key) const
 {
-    QStringList tickers;
-    for (const QString &symbol : symbols)
-        tickers << QuoteQuery::encoded(QuoteQuery(symbol).ticker('.'));
-    QUrl url = endpoint(base, address(), QStringLiteral("/price"));
-    url.setQuery(QStringLiteral("symbol=") + tickers.join(QLatin1Char(',')));
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "apikey " + key.toUtf8());
-    return request;
+    return listRequest(endpoint(base, address(), QStringLiteral("/price")), QStringLiteral("symbol"),
+                       symbols, '.', "apikey " + key.toUtf8());
 }
 
 // One symbol answers {"price": "..."}; several an object with one such

@@ -47,13 +47,8 @@ set_price MSFT 167.50 # below its lowest level
 TZ=UTC TALLOWICK_QUOTES_URL=$standin start_main faketime '2026-03-13 14:00:00' "$TALLOWICK_BIN"
 wait_for 10 has_tray_icon || fail "no tray icon"
 
-# Tools, "Calc Table"; IBM in row 1, MSFT in row 3, each field left with Tab.
-xdotool windowactivate --sync "$win" key alt+t
-wait_for 5 popup_open || fail "alt+t opened no menu"
-sleep 0.3
-xdotool key Return
-tbl=$(wait_window "$table" 10)
-wait_painted "$tbl"
+# The table: IBM in row 1, MSFT in row 3, each field left with Tab.
+open_table "$win"
 click_in_window "$tbl" "$r1x" "$r1y"
 xdotool type --delay 50 IBM
 xdotool key Tab
