@@ -1,0 +1,40 @@
+# The minimal Debian systems of the packaging tests (made by debian.sh
+# prepare with debootstrap) and throw-away copies of them. Source it; needs
+# root.
+
+# They live outside any clone, so that they outlast test runs.
+systems=${TALLOWICK_SYSTEMS:-/var/cache/tallowick-calculator/systems}
+
+# Runs the calling script again with the arguments given, in private mount
+# and PID namespaces: mounts made from then on vanish with it, whichever way
+# it ends, and so do the processes started inside the systems.
+private_namespaces() {
+    [ -z "${TALLOWICK_NAMESPACED:-}" ] || return 0
+    TALLOWICK_NAMESPACED=1 exec unshare --mount --pid --fork --kill-child \
+        --propagation private "$0" "$@"
+}
+
+enter() {
+    local root=$1
+    mount -t proc proc "$root/proc"
+    mount --rbind /dev "$root/dev"
+    mount --rbind /sys "$root/sys"
+}
+
+in_system() { chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "${@:2}"; }
+
+# Mounts a copy of system $1 at $2/root that keeps its changes in $2 and
+# leaves the system itself as it was.
+copy_system() {
+    local base=$systems/$1 dir=$2
+    [ -e "$base/.debootstrapped" ] \
+        || { echo "FAIL: no $1 system in $systems; run 'tests/packaging/debian.sh prepare DEB $1' (scripts/test.sh does)" >&2; exit 1; }
+    mkdir -p "$dir/upper" "$dir/work" "$dir/root"
+    mount -t overlay overlay -o "lowerdir=$base,upperdir=$dir/upper,workdir=$dir/work" "$dir/root"
+    enter "$dir/root"
+}
+
+# Removes the folder $1 of a copy, once nothing is mounted below it.
+remove_copy() {
+    ! mountpoint -q "$1/root" || umount -R "$1/root" && rm -rf --one-file-system "$1"
+}
