@@ -10,6 +10,8 @@ systems=${TALLOWICK_SYSTEMS:-/var/cache/tallowick-calculator/systems}
 # it ends, and so do the processes started inside the systems.
 private_namespaces() {
     [ -z "${TALLOWICK_NAMESPACED:-}" ] || return 0
+    [ "$(id -u)" -eq 0 ] \
+        || { echo "$(basename "$0") needs root, to mount the minimal Debian systems: run scripts/test.sh as root" >&2; exit 1; }
     TALLOWICK_NAMESPACED=1 exec unshare --mount --pid --fork --kill-child \
         --propagation private "$0" "$@"
 }
