@@ -24,20 +24,9 @@ test_packages() {
     [ "$1" != bookworm ] || echo libqt5widgets5
 }
 
-mirror() {
-    awk '/^URIs:/ {print $2; exit} /^deb / {print $2; exit}' \
-        /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null
-}
-
 prepare() {
     local suite=$1 base=$systems/$1
-    if [ ! -e "$base/.debootstrapped" ]; then
-        rm -rf --one-file-system "$base"
-        mkdir -p "$systems"
-        debootstrap --variant=minbase "$suite" "$base" "$(mirror)" >"$systems/$suite.log" 2>&1 \
-            || { tail -n 20 "$systems/$suite.log" >&2; echo "debootstrap $suite failed" >&2; return 1; }
-        touch "$base/.debootstrapped"
-    fi
+    make_system "$suite"
     enter "$base"
     cp /etc/resolv.conf "$base/etc/resolv.conf"
     local get=(apt-get install -y -qq --download-only --no-install-recommends

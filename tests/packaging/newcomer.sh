@@ -2,8 +2,8 @@
 # Sets the project up as a newcomer would: as root, on a minimal Debian
 # system with nothing installed beyond it, scripts/deps.sh from the clone.
 #   newcomer.sh run OUT SUITE...  with network: runs it in a fresh copy of
-#                                 each SUITE's system (debian.sh prepare makes
-#                                 them), then once more without network, and
+#                                 each SUITE's system (made first if need
+#                                 be), then once more without network, and
 #                                 leaves in OUT what it wrote, how it ended
 #                                 and the copy's package database
 #   newcomer.sh check OUT SUITE   without network: checks what that left
@@ -36,9 +36,11 @@ deps_in() {
 run() {
     local suite=$1 root archives
     archives=${TALLOWICK_APT_ARCHIVES:-/var/cache/tallowick-calculator/apt-archives}/$suite
-    rm -rf "$out/$suite".*
+    # What a run that was killed left behind, its mounts gone with it.
+    rm -rf --one-file-system "$out/$suite".*
     mkdir -p "$out" "$archives/partial"
-    scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-newcomer-$suite.XXXXXX")
+    make_system "$suite"
+    scratch=$out/$suite.copy
     trap 'remove_copy "$scratch"' EXIT
     root=$scratch/root
     copy_system "$suite" "$scratch"

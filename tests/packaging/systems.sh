@@ -1,6 +1,5 @@
-# The minimal Debian systems of the packaging tests (made by debian.sh
-# prepare with debootstrap) and throw-away copies of them. Source it; needs
-# root.
+# The minimal Debian systems of the packaging tests, made with debootstrap
+# when first needed, and throw-away copies of them. Source it; needs root.
 
 # They live outside any clone, so that they outlast test runs.
 systems=${TALLOWICK_SYSTEMS:-/var/cache/tallowick-calculator/systems}
@@ -14,6 +13,25 @@ private_namespaces() {
         || { echo "$(basename "$0") needs root, to mount the minimal Debian systems: run scripts/test.sh as root" >&2; exit 1; }
     TALLOWICK_NAMESPACED=1 exec unshare --mount --pid --fork --kill-child \
         --propagation private "$0" "$@"
+}
+
+mirror() {
+    awk '/^URIs:/ {print $2; exit} /^deb / {print $2; exit}' \
+        /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null
+}
+
+# Makes the system of suite $1 unless it is there; one run at a time does.
+make_system() {
+    local suite=$1 base=$systems/$1
+    mkdir -p "$systems"
+    (
+        flock 9
+        [ ! -e "$base/.debootstrapped" ] || exit 0
+        rm -rf --one-file-system "$base"
+        debootstrap --variant=minbase "$suite" "$base" "$(mirror)" >"$systems/$suite.log" 2>&1 \
+            || { tail -n 20 "$systems/$suite.log" >&2; echo "debootstrap $suite failed" >&2; exit 1; }
+        touch "$base/.debootstrapped"
+    ) 9>"$systems/$suite.lock"
 }
 
 enter() {
