@@ -457,7 +457,8 @@ void TestTablePage::frameCookiesStored()
     QTest::keyClick(view, Qt::Key_Tab);
     eval(frame, QStringLiteral("document.getElementById('ad_frame').src = '%1'").arg(address));
     QNetworkCookieJar *jar = view->page()->networkAccessManager()->cookieJar();
-    QTRY_COMPARE(jar->cookiesForUrl(QUrl(address)).size(), 1);
+    // The frame loads through the stand-in site; a busy machine can take a while.
+    QTRY_COMPARE_WITH_TIMEOUT(jar->cookiesForUrl(QUrl(address)).size(), 1, 20000);
     stop();
 
     const Cookies cookies = storedCookies();

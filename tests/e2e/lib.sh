@@ -54,9 +54,12 @@ start_wm() {
     E2E_PIDS+=($!)
     # xdotool windowactivate also needs the list of supported hints, which
     # openbox sets a little after it announces itself.
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window &&
-                       xprop -root _NET_SUPPORTED | grep -q _NET_ACTIVE_WINDOW' \
-        || fail "openbox did not start"
+    wait_for 10 wm_ready || fail "openbox did not start"
+}
+
+wm_ready() {
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK) == *window* &&
+       $(xprop -root _NET_SUPPORTED) == *_NET_ACTIVE_WINDOW* ]]
 }
 
 start_app() {
@@ -123,7 +126,9 @@ exit_by_file_menu() {
 
 # Id of the visible window whose title is exactly $1.
 find_window() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+    local ids
+    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return
+    echo "${ids%%$'\n'*}"
 }
 
 window_visible() { [ -n "$(find_window "$1")" ]; }
@@ -205,12 +210,13 @@ probe() {
 # top-level window of ours that the window manager leaves alone
 # (override-redirect). The tray icon is one too, but lives inside the tray.
 popup_geometry() {
-    local w
-    for w in $(xwininfo -root -children | awk '/\("tallowick-calculator"/ {print $1}'); do
+    local w found
+    found=$(for w in $(xwininfo -root -children | awk '/\("tallowick-calculator"/ {print $1}'); do
         xwininfo -id "$w" | awk '/Override Redirect State: yes/ {o=1} /Map State: IsViewable/ {v=1}
             /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
             /Width:/ {w=$2} /Height:/ {h=$2} END {if (o && v) print x, y, w, h}'
-    done | head -n 1
+    done)
+    echo "${found%%$'\n'*}"
 }
 
 popup_open() { [ -n "$(popup_geometry)" ]; }
