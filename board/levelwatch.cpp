@@ -279,7 +279,7 @@ void LevelWatch::failed(QuoteFailure why)
 void LevelWatch::reschedule()
 {
     if (const auto source = liveSource())
-        schedule.setProvider(source->rateLimit(), source->chargesLivePerSymbol());
+        schedule.setProvider({source->rateLimit(), source->dailyLimit()}, source->chargesLivePerSymbol());
     const QDateTime next = nextRefresh();
     if (next.isNull()) {
         timer.stop();

@@ -7,9 +7,9 @@ RefreshSchedule::RefreshSchedule(const Clock &clock)
 {
 }
 
-void RefreshSchedule::setProvider(const RateLimit &providerLimit, bool creditPerSymbol)
+void RefreshSchedule::setProvider(const QList<RateLimit> &providerLimits, bool creditPerSymbol)
 {
-    limit = providerLimit;
+    limits = providerLimits;
     perSymbol = creditPerSymbol;
 }
 
@@ -18,14 +18,27 @@ void RefreshSchedule::setSymbolCount(int count)
     symbols = count;
 }
 
-int RefreshSchedule::share() const
+int RefreshSchedule::share(const RateLimit &limit) const
 {
-    return limit.requests - qMin(2 * symbols, limit.requests / 2);
+    return limit.requests - qMin(qMax(2 * symbols, limit.requests / 4), limit.requests / 2);
+}
+
+qint64 RefreshSchedule::spacing(const RateLimit &limit, int credits) const
+{
+    const QDate today = ExchangeCalendar::today(clock());
+    const qint64 session = ExchangeCalendar::openingOf(today).msecsTo(ExchangeCalendar::closeOf(today));
+    const qint64 span = qMin(qint64(limit.windowMs), session);
+    return (span * credits + share(limit) - 1) / share(limit);
 }
 
 int RefreshSchedule::batchSize() const
 {
-    return perSymbol ? qMax(1, qMin(symbols, share())) : symbols;
+    if (!perSymbol)
+        return symbols;
+    int batch = symbols;
+    for (const RateLimit &limit : limits)
+        batch = qMin(batch, share(limit));
+    return qMax(1, batch);
 }
 
 int RefreshSchedule::credits(int count) const
@@ -36,23 +49,29 @@ int RefreshSchedule::credits(int count) const
 QDateTime RefreshSchedule::allowedAt(int count) const
 {
     const QDateTime now = clock();
-    RateLimiter ledger({share(), limit.windowMs});
-    for (qint64 at : spent)
-        ledger.record(at);
-    return now.addMSecs(ledger.delay(now.toMSecsSinceEpoch(), credits(count) - 1));
+    qint64 delay = 0;
+    for (const RateLimit &limit : limits) {
+        RateLimiter ledger({share(limit), limit.windowMs});
+        for (qint64 at : spent)
+            ledger.record(at);
+        delay = qMax(delay, ledger.delay(now.toMSecsSinceEpoch(), credits(count) - 1));
+    }
+    return now.addMSecs(delay);
 }
 
 QDateTime RefreshSchedule::next() const
 {
-    if (symbols == 0)
+    if (symbols == 0 || limits.isEmpty())
         return {};
     const int batch = batchSize();
-    const qint64 spacing = (qint64(limit.windowMs) * credits(batch) + share() - 1) / share();
+    qint64 wait = 0;
+    for (const RateLimit &limit : limits)
+        wait = qMax(wait, spacing(limit, credits(batch)));
     const QDateTime now = clock();
     QDateTime at = qMax(now, allowedAt(batch));
     // A price from before the opening is no price of this session.
     if (last.isValid() && inSession(last))
-        at = qMax(at, last.addMSecs(spacing));
+        at = qMax(at, last.addMSecs(wait));
     return inSession(at) ? at : nextOpening(at);
 }
 
@@ -60,8 +79,11 @@ void RefreshSchedule::record(int count)
 {
     last = clock();
     const qint64 now = last.toMSecsSinceEpoch();
-    // Twice a window back is more than the ledger ever counts.
-    while (!spent.isEmpty() && spent.first() < now - 2 * qint64(limit.windowMs))
+    qint64 longest = 0;
+    for (const RateLimit &limit : limits)
+        longest = qMax(longest, qint64(limit.windowMs));
+    // Twice the longest window back is more than a ledger ever counts.
+    while (!spent.isEmpty() && spent.first() < now - 2 * longest)
         spent.removeFirst();
     for (int i = 0; i < credits(count); ++i)
         spent.append(now);

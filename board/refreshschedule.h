@@ -20,9 +20,10 @@ public:
 
     explicit RefreshSchedule(const Clock &clock = {});
 
-    // creditPerSymbol: a request spends a credit for each symbol it names;
-    // otherwise one, whatever it names.
-    void setProvider(const RateLimit &limit, bool creditPerSymbol);
+    // Each of limits counts every request (its requests in any window of its
+    // length). creditPerSymbol: a request spends a credit for each symbol it
+    // names; otherwise one, whatever it names.
+    void setProvider(const QList<RateLimit> &limits, bool creditPerSymbol);
     void setSymbolCount(int count);
 
     // Symbols one request names: all of them, unless that would spend more
@@ -47,16 +48,19 @@ public:
     static QDateTime nextOpening(const QDateTime &after);
 
 private:
-    // Credits a window that the board may spend: the limit less room for
-    // the daily bar of every row and as many again for the pages' own, but
-    // never less than half of it.
-    int share() const;
+    // Credits a window of limit that the board may spend: the limit less room
+    // for the daily bar of every row and as many again for the pages' own,
+    // at least a quarter of the limit and at most half of it.
+    int share(const RateLimit &limit) const;
+    // The time a request of so many credits stands for under limit: its
+    // share of the window, or of the session for a window longer than one.
+    qint64 spacing(const RateLimit &limit, int credits) const;
 
     Clock clock;
-    RateLimit limit;
+    QList<RateLimit> limits;
     bool perSymbol = false;
     int symbols = 0;
-    // One entry a credit spent, in ms since the epoch; older ones than a
+    // One entry a credit spent, in ms since the epoch; those older than any
     // window are dropped.
     QList<qint64> spent;
     QDateTime last;

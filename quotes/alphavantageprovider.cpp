@@ -34,8 +34,9 @@ QUrl AlphaVantageProvider::keyPage() const
     return QUrl(QStringLiteral("https://www.alphavantage.co/support/#api-key"));
 }
 
-// Free tier: about one request a second (and 25 a day, which it says itself).
+// Free tier: about one request a second, 25 a day.
 RateLimit AlphaVantageProvider::rateLimit() const { return {1, 1000}; }
+RateLimit AlphaVantageProvider::dailyLimit() const { return {25, 24 * 3600 * 1000}; }
 
 QString AlphaVantageProvider::note() const
 {

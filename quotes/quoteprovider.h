@@ -30,6 +30,8 @@ public:
     // Where a person gets a free key.
     virtual QUrl keyPage() const = 0;
     virtual RateLimit rateLimit() const = 0;
+    // What its free tier allows in a day, counted as rateLimit() counts.
+    virtual RateLimit dailyLimit() const = 0;
     // What a person choosing the provider should know of its prices, if anything.
     virtual QString note() const;
 

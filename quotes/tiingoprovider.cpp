@@ -50,8 +50,9 @@ QUrl TiingoProvider::keyPage() const
     return QUrl(QStringLiteral("https://www.tiingo.com/account/api/token"));
 }
 
-// Free tier: 50 requests an hour.
+// Free tier: 50 requests an hour, 1,000 a day.
 RateLimit TiingoProvider::rateLimit() const { return {50, 3600 * 1000}; }
+RateLimit TiingoProvider::dailyLimit() const { return {1000, 24 * 3600 * 1000}; }
 
 QNetworkRequest TiingoProvider::request(const QUrl &base, const QuoteQuery &query,
                                         const QString &key, const QDate &today) const

@@ -11,6 +11,7 @@ public:
     QUrl address() const override;
     QUrl keyPage() const override;
     RateLimit rateLimit() const override;
+    RateLimit dailyLimit() const override;
     QNetworkRequest request(const QUrl &base, const QuoteQuery &query, const QString &key,
                             const QDate &today) const override;
     QuoteAnswer read(int httpStatus, const QByteArray &body) const override;

@@ -49,8 +49,9 @@ QUrl TwelveDataProvider::keyPage() const
     return QUrl(QStringLiteral("https://twelvedata.com/register"));
 }
 
-// Free tier: 8 requests a minute.
+// Free tier: 8 credits a minute, 800 a day.
 RateLimit TwelveDataProvider::rateLimit() const { return {8, 60 * 1000}; }
+RateLimit TwelveDataProvider::dailyLimit() const { return {800, 24 * 3600 * 1000}; }
 
 QNetworkRequest TwelveDataProvider::request(const QUrl &base, const QuoteQuery &query,
                                             const QString &key, const QDate &) const

@@ -30,11 +30,11 @@ struct Sent
 // board when the session opens, by the table's "Get Stock Prices" at 11:00
 // and by the methods page at 13:00. Every request queues, first come first
 // served, for the provider's limit, as in the quote fetcher.
-QList<Sent> tradingDay(const RateLimit &limit, bool perSymbol, int symbols)
+QList<Sent> tradingDay(const RateLimit &limit, const RateLimit &daily, bool perSymbol, int symbols)
 {
     QDateTime now = newYork(Monday, 8);
     RefreshSchedule schedule([&now] { return now; });
-    schedule.setProvider(limit, perSymbol);
+    schedule.setProvider({limit, daily}, perSymbol);
     schedule.setSymbolCount(symbols);
     const int batch = schedule.batchSize();
     // What the provider charges for a request of the board.
@@ -105,28 +105,32 @@ void TestRefreshSchedule::tradingDayWithinTheLimit_data()
 {
     QTest::addColumn<int>("requests");
     QTest::addColumn<int>("windowMs");
+    QTest::addColumn<int>("daily");
     QTest::addColumn<bool>("perSymbol");
     QTest::addColumn<int>("symbols");
 
-    // Tiingo's free tier: 50 requests an hour, one request for all symbols;
-    // Twelve Data's: 8 credits a minute, one a symbol.
+    // Tiingo's free tier: 50 requests an hour and 1,000 a day, one request
+    // for all symbols; Twelve Data's: 8 credits a minute and 800 a day, one a
+    // symbol.
     for (int symbols : {1, 10, 30})
-        QTest::addRow("Tiingo, %d symbols", symbols) << 50 << 3600 * 1000 << false << symbols;
+        QTest::addRow("Tiingo, %d symbols", symbols) << 50 << 3600 * 1000 << 1000 << false << symbols;
     for (int symbols : {1, 10})
-        QTest::addRow("Twelve Data, %d symbols", symbols) << 8 << 60 * 1000 << true << symbols;
+        QTest::addRow("Twelve Data, %d symbols", symbols) << 8 << 60 * 1000 << 800 << true << symbols;
 }
 
 void TestRefreshSchedule::tradingDayWithinTheLimit()
 {
     QFETCH(int, requests);
     QFETCH(int, windowMs);
+    QFETCH(int, daily);
     QFETCH(bool, perSymbol);
     QFETCH(int, symbols);
 
-    const QList<Sent> sent = tradingDay({requests, windowMs}, perSymbol, symbols);
+    const QList<Sent> sent = tradingDay({requests, windowMs}, {daily, 24 * 3600 * 1000}, perSymbol, symbols);
 
     int liveCredits = 0;
     int dailyBars = 0;
+    int spent = 0;
     for (const Sent &request : sent) {
         int inWindow = 0;
         for (const Sent &other : sent) {
@@ -148,13 +152,15 @@ void TestRefreshSchedule::tradingDayWithinTheLimit()
         if (request.live && RefreshSchedule::inSession(request.at))
             liveCredits += request.credits;
         dailyBars += request.live ? 0 : 1;
+        spent += request.credits;
     }
     QCOMPARE(dailyBars, 2 * symbols + 1);
-    // No more than half the limit is held back for daily bars, so the board
-    // spends nearly that much on prices all session (the limiter's margin
-    // and the queue behind daily bars take a little).
+    QVERIFY2(spent <= daily, qPrintable(QStringLiteral("%1 credits in the day").arg(spent)));
+    // No more than half of either limit is held back for daily bars, so the
+    // board spends nearly that much on prices all session (the limiter's
+    // margin and the queue behind daily bars take a little).
     const double sessionWindows = 6.5 * 3600 * 1000 / windowMs;
-    QVERIFY2(liveCredits >= 0.45 * requests * sessionWindows,
+    QVERIFY2(liveCredits >= 0.45 * qMin(requests * sessionWindows, double(daily)),
              qPrintable(QStringLiteral("only %1 credits spent on prices").arg(liveCredits)));
 }
 
@@ -181,7 +187,7 @@ void TestRefreshSchedule::outsideTheSession()
     QFETCH(QDateTime, opening);
 
     RefreshSchedule schedule([&now] { return now; });
-    schedule.setProvider({50, 3600 * 1000}, false);
+    schedule.setProvider({{50, 3600 * 1000}, {1000, 24 * 3600 * 1000}}, false);
     schedule.setSymbolCount(10);
     QVERIFY(!RefreshSchedule::inSession(now));
     QCOMPARE(schedule.next(), opening);
@@ -196,7 +202,7 @@ void TestRefreshSchedule::refreshByHand()
 {
     QDateTime now = newYork(Monday, 10);
     RefreshSchedule schedule([&now] { return now; });
-    schedule.setProvider({50, 3600 * 1000}, false);
+    schedule.setProvider({{50, 3600 * 1000}, {1000, 24 * 3600 * 1000}}, false);
     schedule.setSymbolCount(10);
     QCOMPARE(schedule.next(), now);
 

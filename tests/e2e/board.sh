@@ -103,10 +103,11 @@ wait_for 5 window_hidden "$main" || fail "the tray click did not hide the main w
 wait_for 10 test "$(asked '^/price?symbol=IBM$')" -gt 0 || fail "watching asked no live price"
 sleep 1
 set_price IBM 173.50
-wait_for 20 alerted "$up" || fail "watching gave no alert up: $(alerts)"
+# Twelve Data's 800 credits a day, spread over the session: a request every 39 s.
+wait_for 60 alerted "$up" || fail "watching gave no alert up: $(alerts)"
 wait_for 5 popup_open || fail "no tray message while watching"
 set_price IBM 172.80
-wait_for 20 alerted "$up"$'\n'"$down" || fail "watching gave not one alert each way: $(alerts)"
+wait_for 60 alerted "$up"$'\n'"$down" || fail "watching gave not one alert each way: $(alerts)"
 window_hidden "$board" || fail "watching opened the board"
 xdotool mousemove "$tx" "$ty" sleep 0.1 click 3
 wait_for 5 popup_open || fail "a right click on the tray icon opened no menu"
