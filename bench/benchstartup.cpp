@@ -1,10 +1,11 @@
-// Start-up benchmark: runs the real program and a bare QWebView as whole
+// Start-up benchmark: runs the real program and two bare QWebViews, one
+// with a line of text and one with the program's first page, as whole
 // processes, in turn, on the X server named by $DISPLAY, and prints how long
 // each takes from exec to its window showing the finished page, and its peak
-// memory, with the program's figures as ratios to the bare view's. It also
+// memory, with the program's figures as ratios to the bare views'. It also
 // times a second launch of the program while one runs, from exec to exit.
 //
-//   bench_startup RUNS BARE_VIEW PROGRAM
+//   bench_startup RUNS BARE_VIEW PAGE_VIEW PROGRAM
 //
 // "Finished page" is judged from outside, as a person would: the X server
 // reports every paint into the window (DAMAGE), and after each one the
@@ -318,16 +319,45 @@ std::string cell(const std::vector<double> &values, const char *unit)
     return text;
 }
 
-// Ratios are taken pair by pair, each program figure against the bare view's
-// of the same round, so that a drift in the machine's speed cancels out.
-void printRow(const char *figure, const std::string &bareCell, const std::vector<double> &bare,
-              const std::vector<double> &program, const char *unit, const char *goal)
+std::vector<double> ratios(const std::vector<double> &values, const std::vector<double> &baseline)
 {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < bare.size(); ++i)
-        ratios.push_back(program[i] / bare[i]);
-    std::printf("| %s | %s | %s | %.2f (%.2f) | %s |\n", figure, bareCell.c_str(),
-                cell(program, unit).c_str(), median(ratios), minimum(ratios), goal);
+    std::vector<double> result;
+    for (size_t i = 0; i < values.size(); ++i)
+        result.push_back(values[i] / baseline[i]);
+    return result;
+}
+
+std::string ratioCell(const std::vector<double> &values)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f)", median(values), minimum(values));
+    return text;
+}
+
+// The figures of one subject, round by round.
+struct Series
+{
+    std::vector<double> times;
+    std::vector<double> memory;
+
+    void add(const Figures &figures)
+    {
+        times.push_back(figures.milliseconds);
+        memory.push_back(figures.megabytes);
+    }
+};
+
+// Ratios are taken pair by pair, each program figure against the bare
+// views' of the same round, so that a drift in the machine's speed cancels
+// out. The goal is the ratio to the same page; the one line is context.
+void printRow(const char *figure, const std::string &lineCell, const std::string &pageCell,
+              const std::vector<double> &program, const char *unit,
+              const std::vector<double> &page, const std::vector<double> &line, const char *goal)
+{
+    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", figure, lineCell.c_str(),
+                pageCell.c_str(), cell(program, unit).c_str(),
+                ratioCell(ratios(program, page)).c_str(),
+                ratioCell(ratios(program, line)).c_str(), goal);
 }
 
 // Starts the program again while it runs: the time until that second
@@ -339,47 +369,60 @@ double secondLaunch(const Subject &program)
     return Seconds(Clock::now() - start).count() * 1000;
 }
 
-void benchmark(int runs, Subject &bare, Subject &program)
+// Page view and program take turns at going first, so that neither always
+// starts on a cache the other has just warmed.
+void benchmark(int runs, Subject &line, Subject &page, Subject &program)
 {
-    Run(bare).measure();
-    Run(program).measure();
-    std::vector<double> bareTimes, programTimes, bareMemory, programMemory, secondTimes;
+    for (Subject *subject : {&line, &page, &program})
+        Run(*subject).measure();
+    Series lines, pages, programs;
+    std::vector<double> secondTimes;
     for (int i = 0; i < runs; ++i) {
-        const Figures yardstick = Run(bare).measure();
-        const Figures real = Run(program).measure();
+        const Figures yardstick = Run(line).measure();
+        Figures floor, real;
+        if (i % 2) {
+            real = Run(program).measure();
+            floor = Run(page).measure();
+        } else {
+            floor = Run(page).measure();
+            real = Run(program).measure();
+        }
         Run(program).measure([&] { secondTimes.push_back(secondLaunch(program)); });
-        std::fprintf(stderr, "run %d: bare %.0f ms %.1f MB, program %.0f ms %.1f MB, second launch %.0f ms\n",
-                     i + 1, yardstick.milliseconds, yardstick.megabytes, real.milliseconds,
-                     real.megabytes, secondTimes.back());
-        bareTimes.push_back(yardstick.milliseconds);
-        bareMemory.push_back(yardstick.megabytes);
-        programTimes.push_back(real.milliseconds);
-        programMemory.push_back(real.megabytes);
+        std::fprintf(stderr,
+                     "run %d: one line %.0f ms %.1f MB, page %.0f ms %.1f MB, "
+                     "program %.0f ms %.1f MB, second launch %.0f ms\n",
+                     i + 1, yardstick.milliseconds, yardstick.megabytes, floor.milliseconds,
+                     floor.megabytes, real.milliseconds, real.megabytes, secondTimes.back());
+        lines.add(yardstick);
+        pages.add(floor);
+        programs.add(real);
     }
-    std::printf("\nStart-up, %d runs each; median (min); ratios to the bare QWebView of the same round\n\n", runs);
-    std::printf("| figure | bare QWebView | Tallowick Calculator | ratio | goal |\n");
-    std::printf("| --- | --- | --- | --- | --- |\n");
-    printRow("process start to page painted", cell(bareTimes, "ms"), bareTimes, programTimes,
-             "ms", "1.3");
-    printRow("peak memory", cell(bareMemory, "MB"), bareMemory, programMemory, "MB", "1.2");
-    // Its ratio is to the bare view's start-up: what a launch costs at least.
-    printRow("second launch while it runs, start to exit", "-", bareTimes, secondTimes, "ms",
-             "-");
+    std::printf("\nStart-up, %d runs each; median (min); ratios to the bare QWebViews of the same round\n\n", runs);
+    std::printf("| figure | bare QWebView, one line | bare QWebView, the page | Tallowick Calculator "
+                "| ratio to the page | ratio to one line | goal |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
+    printRow("process start to page painted", cell(lines.times, "ms"), cell(pages.times, "ms"),
+             programs.times, "ms", pages.times, lines.times, "1.05");
+    printRow("peak memory", cell(lines.memory, "MB"), cell(pages.memory, "MB"), programs.memory,
+             "MB", pages.memory, lines.memory, "1.03");
+    printRow("second launch while it runs, start to exit", "-", "-", secondTimes, "ms",
+             pages.times, lines.times, "-");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 || std::atoi(argv[1]) < 1) {
-        std::fprintf(stderr, "usage: %s RUNS BARE_VIEW PROGRAM\n", argv[0]);
+    if (argc != 5 || std::atoi(argv[1]) < 1) {
+        std::fprintf(stderr, "usage: %s RUNS BARE_VIEW PAGE_VIEW PROGRAM\n", argv[0]);
         return 2;
     }
-    Subject bare = {"bare QWebView", "Bare QWebView", argv[2], {}};
-    Subject program = {"Tallowick Calculator", "Tallowick Calculator", argv[3], {}};
+    Subject line = {"bare QWebView", "Bare QWebView", argv[2], {}};
+    Subject page = {"page view", "Bare QWebView, calculator page", argv[3], {}};
+    Subject program = {"Tallowick Calculator", "Tallowick Calculator", argv[4], {}};
     try {
         openServer();
-        benchmark(std::atoi(argv[1]), bare, program);
+        benchmark(std::atoi(argv[1]), line, page, program);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_startup: %s\n", error.what());
         return 1;
