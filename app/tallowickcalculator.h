@@ -40,6 +40,7 @@ protected:
 private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void quoteFetchFailed(const QString &message);
+    void showQuoteSource();
 
 private:
     void createTrayIcon();
