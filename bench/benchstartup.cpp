@@ -12,7 +12,9 @@
 // window's pixels are compared with what it shows once it has settled. That
 // settled picture comes from one untimed run of each program first, which
 // also warms the file cache. Nothing in the programs is changed or told that
-// it is being measured, so whatever the real start-up does counts.
+// it is being measured, so whatever the real start-up does counts. Beside the
+// wall clock, the CPU time the process has had by that paint is read from
+// /proc: on a machine busy with other work it scatters far less.
 //
 // Peak memory is the largest resident set of the process over its whole
 // life (the kernel's accounting at exit): start, painting, one more second
@@ -23,6 +25,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -72,6 +76,7 @@ struct Subject
 struct Figures
 {
     double milliseconds;
+    double cpuMilliseconds;
     double megabytes;
 };
 
@@ -154,6 +159,26 @@ bool looksAlike(const Image &a, const Image &b)
     return differing <= PixelTolerance * a.pixels.size();
 }
 
+// CPU time that the process's threads have had so far, in milliseconds:
+// unlike the wall clock, hardly swayed by other work on the machine. Threads
+// that have ended are not counted; none of the subjects ends one early.
+double cpuMilliseconds(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return 0;
+    double nanoseconds = 0;
+    while (const dirent *task = readdir(dir)) {
+        std::ifstream schedstat(tasks + task->d_name + "/schedstat");
+        double ran = 0;
+        if (task->d_name[0] != '.' && schedstat >> ran)
+            nanoseconds += ran;
+    }
+    closedir(dir);
+    return nanoseconds / 1e6;
+}
+
 pid_t spawn(const char *path)
 {
     const pid_t pid = fork();
@@ -233,7 +258,7 @@ public:
         else
             whileShown();
         askToClose(window);
-        return {milliseconds, reap(pid, subject.label)};
+        return {milliseconds, cpuAtChange, reap(pid, subject.label)};
     }
 
 private:
@@ -254,9 +279,13 @@ private:
             changed |= handle(event);
         }
         const auto seen = Clock::now();
-        if (!changed || !grab(window, latest))
+        if (!changed)
+            return false;
+        const double cpu = cpuMilliseconds(pid);
+        if (!grab(window, latest))
             return false;
         lastChange = seen;
+        cpuAtChange = cpu;
         return true;
     }
 
@@ -294,6 +323,7 @@ private:
     Subject &subject;
     Clock::time_point start;
     Clock::time_point lastChange;
+    double cpuAtChange = 0;
     pid_t pid = 0;
     Window window = 0;
     Damage damage = 0;
@@ -330,7 +360,7 @@ std::vector<double> ratios(const std::vector<double> &values, const std::vector<
 std::string ratioCell(const std::vector<double> &values)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f (%.2f)", median(values), minimum(values));
+    std::snprintf(text, sizeof text, "%.3f (%.3f)", median(values), minimum(values));
     return text;
 }
 
@@ -338,11 +368,13 @@ std::string ratioCell(const std::vector<double> &values)
 struct Series
 {
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     std::vector<double> memory;
 
     void add(const Figures &figures)
     {
         times.push_back(figures.milliseconds);
+        cpuTimes.push_back(figures.cpuMilliseconds);
         memory.push_back(figures.megabytes);
     }
 };
@@ -389,10 +421,11 @@ void benchmark(int runs, Subject &line, Subject &page, Subject &program)
         }
         Run(program).measure([&] { secondTimes.push_back(secondLaunch(program)); });
         std::fprintf(stderr,
-                     "run %d: one line %.0f ms %.1f MB, page %.0f ms %.1f MB, "
-                     "program %.0f ms %.1f MB, second launch %.0f ms\n",
-                     i + 1, yardstick.milliseconds, yardstick.megabytes, floor.milliseconds,
-                     floor.megabytes, real.milliseconds, real.megabytes, secondTimes.back());
+                     "run %d: one line %.0f ms (CPU %.0f) %.1f MB, page %.0f ms (CPU %.0f) %.1f MB, "
+                     "program %.0f ms (CPU %.0f) %.1f MB, second launch %.0f ms\n",
+                     i + 1, yardstick.milliseconds, yardstick.cpuMilliseconds, yardstick.megabytes,
+                     floor.milliseconds, floor.cpuMilliseconds, floor.megabytes, real.milliseconds,
+                     real.cpuMilliseconds, real.megabytes, secondTimes.back());
         lines.add(yardstick);
         pages.add(floor);
         programs.add(real);
@@ -403,6 +436,8 @@ void benchmark(int runs, Subject &line, Subject &page, Subject &program)
     std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
     printRow("process start to page painted", cell(lines.times, "ms"), cell(pages.times, "ms"),
              programs.times, "ms", pages.times, lines.times, "1.05");
+    printRow("CPU time until then", cell(lines.cpuTimes, "ms"), cell(pages.cpuTimes, "ms"),
+             programs.cpuTimes, "ms", pages.cpuTimes, lines.cpuTimes, "-");
     printRow("peak memory", cell(lines.memory, "MB"), cell(pages.memory, "MB"), programs.memory,
              "MB", pages.memory, lines.memory, "1.03");
     printRow("second launch while it runs, start to exit", "-", "-", secondTimes, "ms",
