@@ -1,6 +1,7 @@
 #include "about/about.h"
 #include "ui_about.h"
 
+#include "common/windowkeys.h"
 #include "core/version.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ About::About(QWidget *parent)
 {
     ui->setupUi(this);
     connect(ui->aboutQTButton, SIGNAL(clicked()), qApp, SLOT(aboutQt()));
+    WindowKeys::addQuit(this);
     loadTerms();
 }
 

@@ -3,6 +3,7 @@
 
 #include "about/about.h"
 #include "common/linkrouting.h"
+#include "common/windowkeys.h"
 #include "help/helpsystem.h"
 #include "quotes/quoteservice.h"
 #include "quotesource/quotesourcedialog.h"
@@ -28,6 +29,7 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Tallowick Calculator"));
+    WindowKeys::addQuit(this);
 
     createTrayIcon();
     createQuoteService();
@@ -81,6 +83,9 @@ void TallowickCalculator::createQuoteService()
     quotes = new QuoteService(this);
     quotes->load();
     connect(quotes, &QuoteService::fetchFailed, this, &TallowickCalculator::quoteFetchFailed);
+    connect(quotes, &QuoteService::provisionalShown, this, [this](const QString &message) {
+        trayIcon->showMessage(tr("Prices not final yet"), message, QSystemTrayIcon::Information);
+    });
     QWebPage *page = ui->webView->page();
     auto *gateway = new QuoteGateway(page);
     gateway->setService(quotes);
@@ -135,6 +140,7 @@ void TallowickCalculator::showFromAnotherLaunch()
         trayActivated(QSystemTrayIcon::Trigger);
     raise();
     activateWindow();
+    ui->webView->focusSymbol();
 }
 
 // Exit from the menus, with the table window still open: what is typed
@@ -143,6 +149,13 @@ void TallowickCalculator::closeEvent(QCloseEvent *event)
 {
     tableWindow->commitPendingEdit();
     QMainWindow::closeEvent(event);
+}
+
+// At start the page is not loaded yet and focuses its symbol box itself.
+void TallowickCalculator::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    ui->webView->focusSymbol();
 }
 
 void TallowickCalculator::trayActivated(QSystemTrayIcon::ActivationReason reason)

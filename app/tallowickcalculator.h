@@ -36,6 +36,7 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);

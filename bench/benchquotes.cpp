@@ -73,6 +73,8 @@ int main(int argc, char **argv)
     QWebView view;
     auto *gateway = new QuoteGateway(view.page());
     view.page()->setNetworkAccessManager(gateway);
+    // As the table window does: a click's first request fetches all its rows.
+    gateway->setClickSymbols([] { return Symbols; });
     view.load(QUrl(QLatin1String(PageUrl)));
     QWebFrame *frame = view.page()->mainFrame();
     waitUntil([frame] {

@@ -50,3 +50,11 @@ CalculatorView::CalculatorView(QWidget *parent)
 {
     setPage(new CalculatorPage(this));
 }
+
+void CalculatorView::focusSymbol()
+{
+    setFocus(Qt::OtherFocusReason);
+    page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+        "(function (page) { if (page.focusSymbol) page.focusSymbol(); })"
+        "(window.frames.iframeMain || window)"));
+}

@@ -12,6 +12,11 @@ class CalculatorView : public QWebView
 
 public:
     explicit CalculatorView(QWidget *parent = nullptr);
+
+    // Takes the keyboard, with the caret in the symbol box of the page shown
+    // (the one in the calculator's frame, or the table's own); a page
+    // without one, such as the menu, keeps its focus as it is.
+    void focusSymbol();
 };
 
 #endif // CALCULATORVIEW_H

@@ -1,6 +1,8 @@
 #include "help/abouthelp.h"
 #include "ui_abouthelp.h"
 
+#include "common/windowkeys.h"
+
 #include <QEvent>
 
 AboutHelp::AboutHelp(QWidget *parent)
@@ -9,6 +11,7 @@ AboutHelp::AboutHelp(QWidget *parent)
 {
     ui->setupUi(this);
     connect(ui->pushButton, SIGNAL(clicked()), this, SLOT(accept()));
+    WindowKeys::addQuit(this);
 }
 
 AboutHelp::~AboutHelp() = default;

@@ -2,10 +2,12 @@
 #include "ui_helpsystem.h"
 
 #include "common/linkrouting.h"
+#include "common/windowkeys.h"
 #include "help/abouthelp.h"
 
 #include <QDebug>
 #include <QEvent>
+#include <QKeySequence>
 #include <QWebPage>
 
 helpsystem::helpsystem(QWidget *parent)
@@ -17,6 +19,8 @@ helpsystem::helpsystem(QWidget *parent)
     connect(ui->treeWidget, SIGNAL(itemClicked(QTreeWidgetItem*,int)),
             this, SLOT(setHelp(QTreeWidgetItem*,int)));
     connect(ui->action_Close, SIGNAL(triggered()), this, SLOT(close()));
+    WindowKeys::addClose(this, QKeySequence(Qt::Key_Escape));
+    WindowKeys::addQuit(this);
     ui->treeWidget->expandAll();
 
     // Help pages link to each other inside the bundle; mail, web and

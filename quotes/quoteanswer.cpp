@@ -55,6 +55,9 @@ QString describe(QuoteFailure failure)
     case QuoteFailure::ShortHistory:
         return QCoreApplication::translate("QuoteProvider",
                                            "the price history is too short for a whole week or month");
+    case QuoteFailure::KeyringSilent:
+        return QCoreApplication::translate("QuoteProvider",
+                                           "the keyring did not hand over the API key in time");
     }
     return QString();
 }

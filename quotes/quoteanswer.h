@@ -36,6 +36,7 @@ enum class QuoteFailure {
     BadAnswer,
     NoSource,
     ShortHistory,
+    KeyringSilent,
 };
 
 QString describe(QuoteFailure failure);

@@ -4,13 +4,25 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
+
+// Set on a reply that the fetcher itself ends, to the QuoteFailure why.
+const char GivenUpProperty[] = "quoteFailure";
 
 QString jobId(const QuoteJob &job)
 {
     // The key is part of it: a test of a new key must not join a request
     // made with the old one. The period is not: one answer serves them all.
-    return job.provider + QLatin1Char('\n') + job.key + QLatin1Char('\n') + job.query.symbol();
+    return job.provider->id() + QLatin1Char('\n') + job.key + QLatin1Char('\n')
+           + job.query.symbol();
+}
+
+void giveUp(QNetworkReply *reply, QuoteFailure failure)
+{
+    reply->setProperty(GivenUpProperty, int(failure));
+    reply->abort();
 }
 
 }
@@ -29,37 +41,61 @@ QuoteFetcher::QuoteFetcher(QObject *parent)
 void QuoteFetcher::fetch(const QuoteJob &job, const Done &done)
 {
     const QString id = jobId(job);
+    const QString provider = job.provider->id();
     auto known = waiting.find(id);
-    if (known != waiting.end()) {
-        known->done.append(done);
-        known->job.urgent = known->job.urgent || job.urgent;
-        dropLate(job.provider);
-        return;
+    if (known == waiting.end()) {
+        known = waiting.insert(id, Waiting{job, {}});
+        if (!limiters.contains(provider))
+            limiters.insert(provider, RateLimiter(job.limit));
+        queues[provider].append(id);
     }
-    waiting.insert(id, Waiting{job, {done}});
-    if (!limiters.contains(job.provider))
-        limiters.insert(job.provider, RateLimiter(job.limit));
-    queues[job.provider].append(id);
-    dropLate(job.provider);
-    pump(job.provider);
+    known->waiters.append(Waiter{done, job.deadline});
+    if (!job.deadline.isForever())
+        place(provider, id);
+    dropLate(provider);
+    pump(provider);
+}
+
+void QuoteFetcher::place(const QString &provider, const QString &id)
+{
+    QStringList &queue = queues[provider];
+    if (!queue.removeOne(id))
+        return; // on its way already
+    auto firstUnwaited = std::find_if(queue.begin(), queue.end(), [this](const QString &queued) {
+        const QList<Waiter> &waiters = waiting[queued].waiters;
+        return std::all_of(waiters.begin(), waiters.end(),
+                           [](const Waiter &waiter) { return waiter.deadline.isForever(); });
+    });
+    queue.insert(firstUnwaited, id);
 }
 
 void QuoteFetcher::dropLate(const QString &provider)
 {
     QStringList &queue = queues[provider];
     const RateLimiter &limiter = limiters[provider];
+    QList<Done> late;
     int ahead = 0;
     for (auto id = queue.begin(); id != queue.end();) {
-        if (!waiting[*id].job.urgent || limiter.delay(clock.elapsed(), ahead) <= TimeLimitMs) {
+        const qint64 delay = limiter.delay(clock.elapsed(), ahead);
+        QList<Waiter> &waiters = waiting[*id].waiters;
+        for (auto waiter = waiters.begin(); waiter != waiters.end();) {
+            if (waiter->deadline.isForever() || waiter->deadline.remainingTime() >= delay) {
+                ++waiter;
+                continue;
+            }
+            late << waiter->done;
+            waiter = waiters.erase(waiter);
+        }
+        if (waiters.isEmpty()) {
+            waiting.remove(*id);
+            id = queue.erase(id);
+        } else {
             ++ahead;
             ++id;
-            continue;
         }
-        const Waiting late = waiting.take(*id);
-        id = queue.erase(id);
-        for (const Done &callback : late.done)
-            callback(QuoteAnswer::failed(QuoteFailure::LimitReached));
     }
+    for (const Done &done : qAsConst(late))
+        done(QuoteAnswer::failed(QuoteFailure::LimitReached));
 }
 
 void QuoteFetcher::pump(const QString &provider)
@@ -88,37 +124,36 @@ void QuoteFetcher::send(const QString &id)
     if (!network)
         network = new QNetworkAccessManager(this);
     const QuoteJob &job = waiting[id].job;
-    const auto provider = QuoteProvider::create(job.provider);
-    QNetworkRequest request = provider->request(job.base, job.query, job.key, job.today);
+    QNetworkRequest request = job.provider->request(job.base, job.query, job.key, job.today);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = network->get(request);
 
     auto *limit = new QTimer(reply);
     limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, reply, [reply] {
-        reply->setProperty("timedOut", true);
-        reply->abort();
-    });
+    connect(limit, &QTimer::timeout, reply, [reply] { giveUp(reply, QuoteFailure::TimedOut); });
     limit->start(TimeLimitMs);
-    connect(reply, &QNetworkReply::finished, this, [this, id, reply] {
-        finish(id, reply, reply->property("timedOut").toBool());
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > MaxAnswerBytes)
+            giveUp(reply, QuoteFailure::BadAnswer);
     });
+    connect(reply, &QNetworkReply::finished, this, [this, id, reply] { finish(id, reply); });
 }
 
-void QuoteFetcher::finish(const QString &id, QNetworkReply *reply, bool timedOut)
+void QuoteFetcher::finish(const QString &id, QNetworkReply *reply)
 {
     reply->deleteLater();
     const Waiting done = waiting.take(id);
+    const QVariant givenUp = reply->property(GivenUpProperty);
     QuoteAnswer answer;
-    if (timedOut) {
-        answer = QuoteAnswer::failed(QuoteFailure::TimedOut);
+    if (givenUp.isValid()) {
+        answer = QuoteAnswer::failed(QuoteFailure(givenUp.toInt()));
     } else if (unreachable(reply->error())) {
         answer = QuoteAnswer::failed(QuoteFailure::NoNetwork);
     } else {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer = QuoteProvider::create(done.job.provider)->read(status, reply->readAll());
+        answer = done.job.provider->read(status, reply->readAll());
     }
-    for (const Done &callback : done.done)
-        callback(answer);
+    for (const Waiter &waiter : done.waiters)
+        waiter.done(answer);
 }

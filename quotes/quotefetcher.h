@@ -4,12 +4,14 @@
 #include "quotes/quoteprovider.h"
 #include "quotes/ratelimiter.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include <QNetworkReply>
 
@@ -18,15 +20,16 @@ class QNetworkAccessManager;
 // One request for a provider's bars.
 struct QuoteJob
 {
-    QString provider;
+    std::shared_ptr<const QuoteProvider> provider;
     QString key;
     QUrl base;
     QuoteQuery query;
     QDate today;
     RateLimit limit;
-    // Someone waits for the answer, at most TimeLimitMs: when the rate
-    // limit keeps the request from going out by then, it fails at once.
-    bool urgent = false;
+    // When the one waiting for the answer stops waiting; nobody waits for a
+    // warm-up's. A request that the rate limit would hold past it fails at
+    // once, and goes before the requests nobody waits for.
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
 };
 
 // Asks the providers, on a thread of its own so that the GUI thread can
@@ -41,6 +44,9 @@ public:
 
     // An upstream request gives up after this long.
     static const int TimeLimitMs = ProviderTimeLimitMs;
+    // No provider's daily bars come near this: a longer answer is dropped
+    // while it arrives, before it can hold the thread or the memory.
+    static const qint64 MaxAnswerBytes = 2 * 1024 * 1024;
 
     explicit QuoteFetcher(QObject *parent = nullptr);
 
@@ -51,17 +57,25 @@ public:
     void fetch(const QuoteJob &job, const Done &done);
 
 private:
+    struct Waiter
+    {
+        Done done;
+        QDeadlineTimer deadline;
+    };
     struct Waiting
     {
         QuoteJob job;
-        QList<Done> done;
+        QList<Waiter> waiters;
     };
 
+    // Puts a request someone waits for ahead of those nobody waits for.
+    void place(const QString &provider, const QString &id);
     void pump(const QString &provider);
-    // Fails the urgent requests that the rate limit would hold too long.
+    // Fails the waiters that the rate limit would keep past their deadline;
+    // a request stays queued while anyone else still wants its answer.
     void dropLate(const QString &provider);
     void send(const QString &id);
-    void finish(const QString &id, QNetworkReply *reply, bool timedOut);
+    void finish(const QString &id, QNetworkReply *reply);
 
     QNetworkAccessManager *network = nullptr;
     QHash<QString, Waiting> waiting;

@@ -5,14 +5,12 @@
 #include "quotes/exchangecalendar.h"
 #include "quotes/periodaggregator.h"
 
-#include <QDeadlineTimer>
+#include <QDebug>
 #include <QMutex>
 #include <QTimer>
 #include <QWaitCondition>
 
 #include <algorithm>
-#include <memory>
-
 
 namespace {
 
@@ -28,12 +26,12 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
 {
     if (answer.failure != QuoteFailure::None)
         return answer;
-    const ExchangeCalendar calendar(job.provider);
+    const ExchangeCalendar calendar(job.provider->id());
     QuoteAnswer asked;
     for (const QuoteQuery::Period period : QuoteQuery::Periods) {
         const QuoteAnswer bar = PeriodAggregator(period, calendar).bar(answer.bars, now);
         if (bar.failure == QuoteFailure::None)
-            cache.store(job.provider, QuoteQuery(job.query.symbol(), period), now, bar);
+            cache.store(job.provider->id(), QuoteQuery(job.query.symbol(), period), now, bar);
         if (period == job.query.period())
             asked = bar;
     }
@@ -45,6 +43,21 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
 bool isTicker(const QString &symbol)
 {
     return std::any_of(symbol.begin(), symbol.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// Failures that are the provider's, not the symbol's: its other symbols
+// would fare no better.
+bool providerDown(QuoteFailure failure)
+{
+    return failure == QuoteFailure::TimedOut || failure == QuoteFailure::NoNetwork;
+}
+
+// A message's line, and the symbols it concerns.
+QString naming(QString line, const QStringList &symbols)
+{
+    if (!symbols.isEmpty())
+        line += QLatin1String(" (") + symbols.join(QLatin1String(", ")) + QLatin1Char(')');
+    return line;
 }
 
 struct Outcome
@@ -61,7 +74,6 @@ QuoteService::QuoteService(QObject *parent)
     : QObject(parent)
     , fetcher(new QuoteFetcher)
     , clock([] { return QDateTime::currentDateTimeUtc(); })
-    , provider(QLatin1String(Config::NoProvider))
 {
     worker.setObjectName(QStringLiteral("quotes"));
     fetcher->moveToThread(&worker);
@@ -80,19 +92,20 @@ QuoteService::~QuoteService()
 
 void QuoteService::load()
 {
-    provider = Config::get(Config::QuoteProvider).toString();
-    key = hasProvider() ? ApiKeyStore().read() : QString();
+    source = QuoteProvider::create(Config::get(Config::QuoteProvider).toString());
+    key.reset();
 }
 
 void QuoteService::use(const QString &providerId, const QString &apiKey)
 {
-    provider = providerId;
+    source = QuoteProvider::create(providerId);
     key = apiKey;
+    down = QuoteFailure::None;
 }
 
-bool QuoteService::hasProvider() const
+QString QuoteService::providerId() const
 {
-    return QuoteProvider::create(provider) != nullptr;
+    return source ? source->id() : QLatin1String(Config::NoProvider);
 }
 
 QUrl QuoteService::addressOverride()
@@ -105,12 +118,26 @@ void QuoteService::setClock(const Clock &newClock)
     clock = newClock;
 }
 
-QuoteJob QuoteService::makeJob(const QString &providerId, const QString &apiKey,
-                               const QuoteQuery &query, const QDateTime &now) const
+std::optional<QString> QuoteService::storedKey()
 {
-    const auto chosen = QuoteProvider::create(providerId);
-    return QuoteJob{providerId, apiKey, addressOverride(), query,
-                    ExchangeCalendar::today(now), chosen->rateLimit()};
+    if (key)
+        return key;
+    bool late = false;
+    const QString stored = ApiKeyStore().read(nullptr, &late);
+    // A keyring that is late may still answer: it is asked again next time.
+    if (!late)
+        key = stored;
+    else if (stored.isEmpty())
+        return std::nullopt;
+    return stored;
+}
+
+QuoteJob QuoteService::makeJob(const std::shared_ptr<const QuoteProvider> &provider,
+                               const QString &apiKey, const QuoteQuery &query,
+                               const QDateTime &now) const
+{
+    return QuoteJob{provider, apiKey, addressOverride(), query, ExchangeCalendar::today(now),
+                    provider->rateLimit()};
 }
 
 void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done &done,
@@ -125,8 +152,8 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
     QMetaObject::invokeMethod(fetcher, [target, job, now, store, done, cached] {
         // An answer for the same symbol may have come in since the caller
         // looked: the fetcher forgets a request once it is answered.
-        const std::optional<QuoteAnswer> known = cached ? store.find(job.provider, job.query, now)
-                                                        : std::nullopt;
+        const std::optional<QuoteAnswer> known =
+            cached ? store.find(job.provider->id(), job.query, now) : std::nullopt;
         if (known) {
             done(*known);
             return;
@@ -137,22 +164,44 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
     }, Qt::QueuedConnection);
 }
 
-QuoteAnswer QuoteService::answer(const QuoteQuery &query)
+QuoteAnswer QuoteService::answer(const QuoteQuery &query, const Symbols &together)
 {
-    if (!hasProvider())
+    if (!source)
         return QuoteAnswer::failed(QuoteFailure::NoSource);
-    if (key.isEmpty())
+    joinClick();
+    const QDeadlineTimer deadline =
+        std::min(QDeadlineTimer(QuoteFetcher::TimeLimitMs + WaitSlackMs), click.deadline);
+    const std::optional<QString> apiKey = storedKey();
+    if (!apiKey)
+        return QuoteAnswer::failed(QuoteFailure::KeyringSilent);
+    if (apiKey->isEmpty())
         return QuoteAnswer::failed(QuoteFailure::NoKey);
     if (!isTicker(query.symbol()))
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
+    if (down != QuoteFailure::None && !downUntil.hasExpired())
+        return QuoteAnswer::failed(down);
+    if (together && !click.batched) {
+        click.batched = true;
+        warmUp(together());
+    }
     const QDateTime now = clock();
-    if (const std::optional<QuoteAnswer> known = cache.find(provider, query, now))
+    if (const std::optional<QuoteAnswer> known = cache.find(source->id(), query, now))
         return *known;
 
+    QuoteJob job = makeJob(source, *apiKey, query, now);
+    job.deadline = deadline;
+    const QuoteAnswer answer = wait(job, now);
+    if (providerDown(answer.failure)) {
+        down = answer.failure;
+        downUntil = QDeadlineTimer(FailureMemoryMs);
+    }
+    return answer;
+}
+
+QuoteAnswer QuoteService::wait(const QuoteJob &job, const QDateTime &now)
+{
     // Shared with the fetcher's thread, which may answer after we gave up.
     const auto outcome = std::make_shared<Outcome>();
-    QuoteJob job = makeJob(provider, key, query, now);
-    job.urgent = true;
     submit(job, now, [outcome](const QuoteAnswer &answer) {
         QMutexLocker lock(&outcome->mutex);
         outcome->answer = answer;
@@ -160,30 +209,33 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query)
         outcome->ready.wakeAll();
     });
     QMutexLocker lock(&outcome->mutex);
-    QDeadlineTimer deadline(QuoteFetcher::TimeLimitMs + WaitSlackMs);
-    while (!outcome->done && outcome->ready.wait(&outcome->mutex, deadline)) {
+    while (!outcome->done && outcome->ready.wait(&outcome->mutex, job.deadline)) {
     }
     return outcome->done ? outcome->answer : QuoteAnswer::failed(QuoteFailure::TimedOut);
 }
 
 void QuoteService::warmUp(const QStringList &symbols)
 {
-    if (!hasProvider() || key.isEmpty())
+    if (!source)
+        return;
+    const std::optional<QString> apiKey = storedKey();
+    if (!apiKey || apiKey->isEmpty())
         return;
     const QDateTime now = clock();
     for (const QString &symbol : symbols) {
         const QuoteQuery query(symbol);
-        if (!isTicker(symbol) || cache.find(provider, query, now))
+        if (!isTicker(symbol) || cache.find(source->id(), query, now))
             continue;
-        submit(makeJob(provider, key, query, now), now, [](const QuoteAnswer &) {});
+        submit(makeJob(source, *apiKey, query, now), now, [](const QuoteAnswer &) {});
     }
 }
 
 void QuoteService::test(const QString &providerId, const QString &apiKey, const QString &symbol,
                         const Done &done)
 {
+    const std::shared_ptr<const QuoteProvider> chosen = QuoteProvider::create(providerId);
     const QDateTime now = clock();
-    submit(makeJob(providerId, apiKey, QuoteQuery(symbol), now), now,
+    submit(makeJob(chosen, apiKey, QuoteQuery(symbol), now), now,
            [this, done](const QuoteAnswer &answer) {
                QMetaObject::invokeMethod(this, [done, answer] { done(answer); },
                                          Qt::QueuedConnection);
@@ -191,29 +243,63 @@ void QuoteService::test(const QString &providerId, const QString &apiKey, const 
            false);
 }
 
-void QuoteService::report(QuoteFailure failure, const QString &symbol)
+void QuoteService::joinClick()
 {
-    if (unreported.isEmpty())
-        QTimer::singleShot(0, this, &QuoteService::flushReports);
-    QStringList &symbols = unreported[failure];
-    if (!symbol.isEmpty() && !symbols.contains(symbol))
-        symbols.append(symbol);
+    if (click.open)
+        return;
+    click.open = true;
+    click.deadline = QDeadlineTimer(ClickBudgetMs);
+    QTimer::singleShot(0, this, &QuoteService::endClick);
 }
 
-void QuoteService::flushReports()
+void QuoteService::report(const QuoteAnswer &answer, const QString &symbol)
 {
-    const auto chosen = QuoteProvider::create(provider);
+    QStringList *symbols = nullptr;
+    if (answer.failure != QuoteFailure::None)
+        symbols = &click.failures[answer.failure];
+    else if (answer.provisional && !answer.bars.isEmpty())
+        symbols = &click.provisional[answer.bars.first().date];
+    else
+        return;
+    if (!symbol.isEmpty() && !symbols->contains(symbol))
+        symbols->append(symbol);
+    joinClick();
+}
+
+QStringList QuoteService::failureLines() const
+{
     QStringList lines;
-    for (auto failure = unreported.cbegin(); failure != unreported.cend(); ++failure) {
-        QString line = chosen && failure.key() != QuoteFailure::NoSource
-                           ? chosen->name() + QLatin1String(": ") + describe(failure.key())
-                           : describe(failure.key());
-        if (!failure.value().isEmpty())
-            line += QLatin1String(" (") + failure.value().join(QLatin1String(", ")) + QLatin1Char(')');
-        lines.append(line);
+    for (auto failure = click.failures.cbegin(); failure != click.failures.cend(); ++failure) {
+        const QString line = source && failure.key() != QuoteFailure::NoSource
+                                 ? source->name() + QLatin1String(": ") + describe(failure.key())
+                                 : describe(failure.key());
+        lines.append(naming(line, failure.value()));
     }
-    unreported.clear();
-    for (const QString &line : qAsConst(lines))
+    return lines;
+}
+
+QStringList QuoteService::provisionalLines() const
+{
+    QStringList lines;
+    for (auto session = click.provisional.cbegin(); session != click.provisional.cend(); ++session) {
+        const QString line = tr("%1: prices of %2 shown, as the last session's final prices "
+                                "are not published yet")
+                                 .arg(source ? source->name() : QString(),
+                                      session.key().toString(Qt::ISODate));
+        lines.append(naming(line, session.value()));
+    }
+    return lines;
+}
+
+void QuoteService::endClick()
+{
+    const QStringList failed = failureLines();
+    const QStringList provisional = provisionalLines();
+    click = Click();
+    for (const QString &line : failed)
         qWarning().noquote() << "Prices not fetched:" << line;
-    Q_EMIT fetchFailed(lines.join(QLatin1Char('\n')));
+    if (!failed.isEmpty())
+        Q_EMIT fetchFailed((failed + provisional).join(QLatin1Char('\n')));
+    else if (!provisional.isEmpty())
+        Q_EMIT provisionalShown(provisional.join(QLatin1Char('\n')));
 }

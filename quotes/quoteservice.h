@@ -5,15 +5,24 @@
 #include "quotes/quotefetcher.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QObject>
 #include <QThread>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 // The quote source the user chose, shared by every page's gateway: answers
 // from the cache or from the provider within the time limit, warms the
-// cache up in the background, and says once per fetch why prices failed.
+// cache up in the background, and says once per click why prices failed or
+// which session they are when it is not yet the final one.
+//
+// A page's click asks for its prices one synchronous request after another
+// and the event loop does not run in between: the requests that come before
+// it runs again are one click, which together never waits longer than
+// ClickBudgetMs.
 class QuoteService : public QObject
 {
     Q_OBJECT
@@ -21,29 +30,39 @@ class QuoteService : public QObject
 public:
     using Clock = std::function<QDateTime()>;
     using Done = std::function<void(const QuoteAnswer &)>;
+    using Symbols = std::function<QStringList()>;
+
+    static const int ClickBudgetMs = 12000;
+    // A provider that timed out or could not be reached is not asked again
+    // for this long: the click's further rows fail at once with the reason.
+    static const int FailureMemoryMs = 15000;
 
     explicit QuoteService(QObject *parent = nullptr);
     ~QuoteService() override;
 
-    // Reads the chosen provider from the settings, and its key.
+    // Reads the chosen provider from the settings; its key is read from the
+    // keyring only when first needed.
     void load();
     // Uses a source the user has just chosen and stored.
     void use(const QString &providerId, const QString &key);
-    QString providerId() const { return provider; }
-    bool hasProvider() const;
+    QString providerId() const;
+    bool hasProvider() const { return source != nullptr; }
 
     // Yesterday's bar for a page's request, with the failure if there is
-    // none. Blocks the calling (GUI) thread at most for the time limit.
-    QuoteAnswer answer(const QuoteQuery &query);
+    // none. Blocks the calling (GUI) thread at most for one request's time
+    // limit and never past the click's budget. together names the symbols
+    // the click will ask for next: when it is the click's first request,
+    // they are fetched at once, alongside it, within the rate limit.
+    QuoteAnswer answer(const QuoteQuery &query, const Symbols &together = Symbols());
     // Fetches what the cache lacks, in the background.
     void warmUp(const QStringList &symbols);
     // Asks a provider with a key not yet stored; done runs on this thread.
     void test(const QString &providerId, const QString &key, const QString &symbol,
               const Done &done);
 
-    // Collects a failure; one message for all of them goes out once the
-    // page's script has finished its fetch.
-    void report(QuoteFailure failure, const QString &symbol);
+    // Collects a page's failed or provisional answer; one message for all of
+    // them goes out once the page's script has finished its click.
+    void report(const QuoteAnswer &answer, const QString &symbol);
 
     void setClock(const Clock &clock);
 
@@ -51,22 +70,46 @@ public:
     static QUrl addressOverride();
 
 Q_SIGNALS:
+    // Why prices failed; also names the sessions shown provisionally.
     void fetchFailed(const QString &message);
+    // Which session the prices shown are and why it is not the last one
+    // final, when nothing failed.
+    void provisionalShown(const QString &message);
 
 private:
+    struct Click
+    {
+        bool open = false;
+        bool batched = false;
+        QDeadlineTimer deadline;
+        QMap<QuoteFailure, QStringList> failures;
+        QMap<QDate, QStringList> provisional;
+    };
+
     // cached: an answer from the cache will do.
     void submit(const QuoteJob &job, const QDateTime &now, const Done &done, bool cached = true);
-    QuoteJob makeJob(const QString &providerId, const QString &key, const QuoteQuery &query,
-                     const QDateTime &now) const;
-    void flushReports();
+    QuoteJob makeJob(const std::shared_ptr<const QuoteProvider> &provider, const QString &key,
+                     const QuoteQuery &query, const QDateTime &now) const;
+    // The job's answer, waited for until its deadline.
+    QuoteAnswer wait(const QuoteJob &job, const QDateTime &now);
+    // The stored key, read when first needed; nothing while the keyring
+    // holds it back.
+    std::optional<QString> storedKey();
+    void joinClick();
+    void endClick();
+    QStringList failureLines() const;
+    QStringList provisionalLines() const;
 
     QThread worker;
     QuoteFetcher *fetcher = nullptr;
     QuoteCache cache;
     Clock clock;
-    QString provider;
-    QString key;
-    QMap<QuoteFailure, QStringList> unreported;
+    std::shared_ptr<const QuoteProvider> source;
+    std::optional<QString> key;
+    Click click;
+    // The provider's last time-out or unreachability, and until when it counts.
+    QuoteFailure down = QuoteFailure::None;
+    QDeadlineTimer downUntil;
 };
 
 #endif // QUOTESERVICE_H

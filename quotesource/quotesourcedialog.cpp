@@ -2,6 +2,7 @@
 #include "ui_quotesourcedialog.h"
 
 #include "common/linkrouting.h"
+#include "common/windowkeys.h"
 #include "core/config.h"
 #include "quotes/apikeystore.h"
 #include "quotes/quoteservice.h"
@@ -14,6 +15,7 @@ QuoteSourceDialog::QuoteSourceDialog(QuoteService *service, QWidget *parent)
     , service(service)
 {
     ui->setupUi(this);
+    WindowKeys::addQuit(this);
     ui->providerBox->addItem(tr("None"), QLatin1String(Config::NoProvider));
     const QStringList ids = QuoteProvider::ids();
     for (const QString &id : ids)
@@ -57,8 +59,16 @@ void QuoteSourceDialog::providerChosen()
     const auto provider = QuoteProvider::create(chosenProvider());
     ui->keyEdit->setEnabled(provider != nullptr);
     ui->testButton->setEnabled(provider != nullptr);
-    ui->keyLinkLabel->setText(provider ? tr("<p><a href=\"%1\">Get a free key from %2</a></p>%3")
-                                             .arg(provider->keyPage().toString(QUrl::FullyEncoded),
+    showKeyLink(QString());
+}
+
+// The link to the chosen provider's page for a free key, after lead, and
+// what to know of the provider.
+void QuoteSourceDialog::showKeyLink(const QString &lead)
+{
+    const auto provider = QuoteProvider::create(chosenProvider());
+    ui->keyLinkLabel->setText(provider ? tr("<p>%1<a href=\"%2\">Get a free key from %3</a></p>%4")
+                                             .arg(lead, provider->keyPage().toString(QUrl::FullyEncoded),
                                                   provider->name(), provider->note())
                                        : QString());
 }
@@ -93,6 +103,13 @@ void QuoteSourceDialog::accept()
 {
     const QString provider = chosenProvider();
     const QString key = ui->keyEdit->text().trimmed();
+    // A provider answers nothing without its key: better said here, beside
+    // the link to a free one, than by every price asked for later.
+    if (key.isEmpty() && QuoteProvider::create(provider)) {
+        showKeyLink(tr("<b>The key is missing.</b> "));
+        ui->keyEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     Config::set(Config::QuoteProvider, provider);
     ApiKeyStore().write(key);
     service->use(provider, key);

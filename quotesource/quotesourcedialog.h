@@ -27,6 +27,7 @@ protected:
 
 private:
     void providerChosen();
+    void showKeyLink(const QString &lead);
     void runTest();
     QString chosenProvider() const;
 

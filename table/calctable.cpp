@@ -2,12 +2,14 @@
 #include "ui_calctable.h"
 
 #include "common/linkrouting.h"
+#include "common/windowkeys.h"
 #include "quotes/quoteservice.h"
 #include "table/cookiejar.h"
 #include "webquotes/quotegateway.h"
 
 #include <QDebug>
 #include <QEvent>
+#include <QKeySequence>
 #include <QNetworkAccessManager>
 #include <QWebFrame>
 #include <QWebPage>
@@ -21,6 +23,8 @@ CalcTable::CalcTable(QWidget *parent)
     , ui(new Ui::CalcTable)
 {
     ui->setupUi(this);
+    WindowKeys::addQuit(this);
+    WindowKeys::addClose(this, QKeySequence(Qt::CTRL | Qt::Key_W));
 
     // Both installed before the page loads: the page's load handler reads
     // the restored cookies, and its quote requests go through the gateway.
@@ -28,6 +32,7 @@ CalcTable::CalcTable(QWidget *parent)
     QWebPage *page = ui->webView->page();
     gateway = new QuoteGateway(page);
     gateway->setCookieJar(jar);
+    gateway->setClickSymbols([this] { return symbols(); });
     page->setNetworkAccessManager(gateway);
     ui->webView->setUrl(QUrl(QLatin1String(TablePage)));
 
@@ -36,7 +41,7 @@ CalcTable::CalcTable(QWidget *parent)
     connect(page, SIGNAL(contentsChanged()), jar, SLOT(saveCookies()));
     connect(ui->webView, &QWebView::loadFinished, this, [this] {
         if (isVisible())
-            warmUpQuotes();
+            opened();
     });
 }
 
@@ -82,22 +87,32 @@ void CalcTable::setQuoteService(QuoteService *service)
 void CalcTable::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    opened();
+}
+
+// Typing starts in the first row's symbol box.
+void CalcTable::opened()
+{
+    ui->webView->focusSymbol();
     warmUpQuotes();
 }
 
 // So that "Get Stock Prices" then fills its rows from the cache at once.
 void CalcTable::warmUpQuotes()
 {
-    if (!quotes || !quotes->hasProvider())
-        return;
-    const QVariant symbols = ui->webView->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+    if (quotes && quotes->hasProvider())
+        quotes->warmUp(symbols());
+}
+
+QStringList CalcTable::symbols() const
+{
+    return ui->webView->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
         "(function () {"
         "  if (typeof getTable != 'function') return [];"
         "  var symbols = [], rows = getTable().rows.length;"
         "  for (var r = 1; r < rows; r++) symbols.push(cellInput(r, 0).value);"
         "  return symbols;"
-        "})()"));
-    quotes->warmUp(symbols.toStringList());
+        "})()")).toStringList();
 }
 
 void CalcTable::changeEvent(QEvent *e)

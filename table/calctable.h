@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QScopedPointer>
+#include <QStringList>
 #include <QUrl>
 
 class cookieJar;
@@ -42,7 +43,10 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void opened();
     void warmUpQuotes();
+    // The rows' symbols, as the page holds them now.
+    QStringList symbols() const;
 
     QScopedPointer<Ui::CalcTable> ui;
     cookieJar *jar = nullptr;

@@ -55,11 +55,17 @@ const Bar Bars[] = {
 
 enum class Provider { Tiingo, TwelveData, AlphaVantage, None };
 
-enum class Case { Bars, Unknown, Refused, Limit, Malformed, Error500, Stall };
+enum class Case { Bars, Unknown, Refused, Limit, Malformed, Error500, Stall, Huge };
 
 QByteArray json(const QByteArray &body)
 {
     return HttpStub::response(200, "application/json", body);
+}
+
+QByteArray huge()
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 200000000\r\n\r\n["
+           + QByteArray(3 * 1024 * 1024, ' ');
 }
 
 QByteArray fixed(double value, int decimals)
@@ -169,6 +175,8 @@ Case caseFor(Provider provider, const QString &ticker, const QString &key, bool 
         return Case::Error500;
     if (ticker == QLatin1String("STALL"))
         return Case::Stall;
+    if (ticker == QLatin1String("HUGE"))
+        return Case::Huge;
     if (ticker == QLatin1String("NOSUCH") || !knownTicker(provider, ticker))
         return Case::Unknown;
     return Case::Bars;
@@ -292,6 +300,7 @@ QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &a
     const Case what = caseFor(provider, ticker, key, limited);
     switch (what) {
     case Case::Stall: return QByteArray();
+    case Case::Huge: return huge();
     case Case::Malformed: return json(R"([{"date":"2026-03-11T00:00:00.000Z","open":16)");
     case Case::Error500:
         return HttpStub::response(500, "text/html", "<html><body>Internal error</body></html>");

@@ -29,6 +29,7 @@ class QTcpSocket;
 //   MALFORMED  JSON cut off in the middle
 //   ERR500     HTTP 500 with an HTML page
 //   STALL      taken and never answered
+//   HUGE       a head promising 200 MB, then 3 MB, then the connection closes
 class ProviderStandIn : public LoopbackServer
 {
     Q_OBJECT

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkProxy>
 #include <QSettings>
 #include <QSignalSpy>
@@ -123,6 +125,24 @@ QWebFrame *TestSupport::frameNamed(QWebView *view, const QString &frameName)
 QVariant TestSupport::eval(QWebFrame *frame, const QString &script)
 {
     return frame->evaluateJavaScript(script);
+}
+
+void TestSupport::answerQuotes(QWebFrame *frame, const QVariantMap &sessions)
+{
+    const QString known = QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(sessions)).toJson(QJsonDocument::Compact));
+    eval(frame, QStringLiteral(
+        "requestQuoteCells = function (symbol) {"
+        "  var sessions = %1;"
+        "  if (!sessions.hasOwnProperty(symbol)) throw new Error('no answer');"
+        "  var answer = document.implementation.createDocument(null, 'results', null);"
+        "  [sessions[symbol], '171.00', '172.75', '170.50', '172.10'].forEach(function (text) {"
+        "    var cell = answer.createElement('p');"
+        "    cell.appendChild(answer.createTextNode(text));"
+        "    answer.documentElement.appendChild(cell);"
+        "  });"
+        "  return answer.getElementsByTagName('p');"
+        "};").arg(known));
 }
 
 bool TestSupport::loadSucceeded(QSignalSpy &loadFinished, int timeoutMs)

@@ -37,6 +37,12 @@ void click(QWebView *view, QWebFrame *frame, const QString &selector);
 // Clicks the element to focus it, then types text with real key events.
 void typeInto(QWebView *view, QWebFrame *frame, const QString &selector, const QString &text);
 
+// Replaces the page's quote request (requestQuoteCells) with answers made
+// in the page: a symbol named in sessions gets the cells of that session,
+// prices 171.00, 172.75, 170.50 and 172.10; any other fails as a request
+// that fails does.
+void answerQuotes(QWebFrame *frame, const QVariantMap &sessions);
+
 // Sends the application's web requests to an HTTP proxy on 127.0.0.1:port,
 // where a stand-in server of the test receives them in absolute form.
 void routeThroughProxy(quint16 port);

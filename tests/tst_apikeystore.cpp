@@ -1,4 +1,6 @@
+#include "core/config.h"
 #include "quotes/apikeystore.h"
+#include "quotes/quoteservice.h"
 #include "testsupport.h"
 
 #include <QDBusConnection>
@@ -9,6 +11,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -38,6 +42,7 @@ class TestApiKeyStore : public QObject
 private Q_SLOTS:
     void withoutKeyring();
     void withKeyring();
+    void silentKeyring();
     void cleanupTestCase();
 
 private:
@@ -78,6 +83,27 @@ void TestApiKeyStore::withKeyring()
     QVERIFY(!fileHolds(file, "first-secret"));
 }
 
+// A keyring that does not answer, as one waiting for its user to unlock it:
+// the quote source starts without asking it, a request waits for it no
+// longer than the time limit, and once it answers, the next request has
+// the key.
+void TestApiKeyStore::silentKeyring()
+{
+    Config::set(Config::QuoteProvider, QStringLiteral("tiingo"));
+    qputenv("TALLOWICK_QUOTES_URL", "http://127.0.0.1:" + QByteArray::number(TestSupport::closedPort()));
+    QVERIFY(::kill(pid_t(keyring.processId()), SIGSTOP) == 0);
+    QuoteService service;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    service.load();
+    QVERIFY2(elapsed.elapsed() < ApiKeyStore::TimeLimitMs, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(service.answer(QuoteQuery(QStringLiteral("IBM"))).failure, QuoteFailure::KeyringSilent);
+
+    QVERIFY(::kill(pid_t(keyring.processId()), SIGCONT) == 0);
+    // Past the key, as far as the provider's address.
+    QCOMPARE(service.answer(QuoteQuery(QStringLiteral("IBM"))).failure, QuoteFailure::NoNetwork);
+}
+
 // A private session bus, and gnome-keyring on it with an unlocked login keyring.
 bool TestApiKeyStore::startKeyring()
 {
@@ -111,6 +137,9 @@ bool TestApiKeyStore::startKeyring()
 
 void TestApiKeyStore::cleanupTestCase()
 {
+    // GLib ends a program whose session bus goes away, as at a logout, by
+    // raising SIGTERM; this bus is the test's own and goes on purpose.
+    std::signal(SIGTERM, SIG_IGN);
     for (QProcess *process : {&keyring, &bus}) {
         process->terminate();
         process->waitForFinished(5000);

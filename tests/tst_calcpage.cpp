@@ -65,6 +65,12 @@ private Q_SLOTS:
     void inputLimits_data();
     void inputLimits();
     void resetEmptiesEveryField();
+    void sessionLine_data();
+    void sessionLine();
+    void typingStartsInSymbolBox_data();
+    void typingStartsInSymbolBox();
+    void enterKey_data();
+    void enterKey();
     void menuReturnsToCalculator_data();
     void menuReturnsToCalculator();
     void linksLeavePageInPlace_data();
@@ -296,6 +302,122 @@ void TestCalcPage::resetEmptiesEveryField()
         fields << QLatin1String(id) + QLatin1Char('=') + value(id);
     QCOMPARE(fields, QStringList({"symbol=", "A=", "B=", "C=", "D=", "E=", "F=", "G=", "H=",
                                   "I=", "J=", "K=", "L="}));
+}
+
+void TestCalcPage::sessionLine_data()
+{
+    QTest::addColumn<QString>("symbol");
+    // Afterwards, a field typed into or a button clicked.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("line");
+
+    const QString shown = QStringLiteral("Prices of 2026-03-12");
+    QTest::newRow("fetched") << "IBM" << "" << shown;
+    QTest::newRow("not fetched") << "NOSUCH" << "" << "";
+    QTest::newRow("high typed over") << "IBM" << "#A" << "";
+    QTest::newRow("low typed over") << "IBM" << "#B" << "";
+    QTest::newRow("close typed over") << "IBM" << "#C" << "";
+    QTest::newRow("symbol typed") << "IBM" << "#symbol" << shown;
+    QTest::newRow("level typed") << "IBM" << "#D" << shown;
+    QTest::newRow("Reset") << "IBM" << "input[value='Reset']" << "";
+}
+
+// The line under the prices names the session "Get Prices" fetched them
+// from, for as long as they are the fetched ones.
+void TestCalcPage::sessionLine()
+{
+    QFETCH(QString, symbol);
+    QFETCH(QString, then);
+    QFETCH(QString, line);
+
+    clearFields();
+    TestSupport::answerQuotes(calcFrame(), {{QStringLiteral("IBM"), QStringLiteral("2026-03-12")}});
+    enter("symbol", symbol);
+    TestSupport::click(view, calcFrame(), QStringLiteral("#symb_get"));
+    if (then.startsWith(QLatin1Char('#')))
+        TestSupport::typeInto(view, calcFrame(), then, QStringLiteral("1"));
+    else if (!then.isEmpty())
+        TestSupport::click(view, calcFrame(), then);
+    QCOMPARE(eval(calcFrame(), QStringLiteral("document.getElementById('priceSession').textContent"))
+                 .toString(),
+             line);
+}
+
+// Keys typed into the window, as a person types them, go over the symbol
+// box's text when the page has opened, when the window comes back from the
+// tray and when a second launch brings it forward, wherever the caret was.
+void TestCalcPage::typingStartsInSymbolBox_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("close");
+
+    QTest::newRow("page opened") << "open" << "";
+    QTest::newRow("back from the tray") << "tray" << "25";
+    QTest::newRow("second launch") << "launch" << "25";
+}
+
+void TestCalcPage::typingStartsInSymbolBox()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, close);
+
+    clearFields();
+    enter("symbol", QStringLiteral("KO"));
+    enter("C", QStringLiteral("25"));
+    if (way == QLatin1String("open")) {
+        const QString again = QLatin1String(CalcPage) + QLatin1String("?again");
+        eval(calcFrame(), QStringLiteral("location.replace('%1')").arg(again));
+        QTRY_COMPARE(frameAddress(), again);
+        QVERIFY(TestSupport::waitForLoad(view));
+    } else if (way == QLatin1String("tray")) {
+        window->hide();
+        window->show();
+    } else {
+        window->showFromAnotherLaunch();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (const char key : {'I', 'B', 'M'})
+        QTest::keyClick(window->windowHandle(), key);
+    QCOMPARE(value("symbol"), QStringLiteral("IBM"));
+    QCOMPARE(value("C"), close);
+}
+
+// Enter in the symbol box is "Get Prices", in a price box "Calculate"; in a
+// level box it changes nothing, nor does the form leave the page.
+void TestCalcPage::enterKey_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("prices");
+    QTest::addColumn<QString>("pivot");
+
+    // No quote service answers here: the fetch marks the three prices.
+    QTest::newRow("symbol") << "symbol" << "INVALID|INVALID|INVALID" << "";
+    QTest::newRow("high") << "A" << "25.40|24.10|25.00" << "24.833";
+    QTest::newRow("low") << "B" << "25.40|24.10|25.00" << "24.833";
+    QTest::newRow("close") << "C" << "25.40|24.10|25.00" << "24.833";
+    QTest::newRow("a level") << "K" << "25.40|24.10|25.00" << "";
+}
+
+void TestCalcPage::enterKey()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, prices);
+    QFETCH(QString, pivot);
+
+    clearFields();
+    enter("symbol", QStringLiteral("IBM"));
+    enter("A", QStringLiteral("25.40"));
+    enter("B", QStringLiteral("24.10"));
+    enter("C", QStringLiteral("25.00"));
+    eval(calcFrame(), QStringLiteral("window.mark = 'still here'"));
+    TestSupport::click(view, calcFrame(), QLatin1Char('#') + field);
+    TestSupport::routeThroughProxy(TestSupport::closedPort());
+    QTest::keyClick(view, Qt::Key_Return);
+    TestSupport::routeThroughProxy(site.serverPort());
+
+    QCOMPARE(QStringList({value("A"), value("B"), value("C")}).join(QLatin1Char('|')), prices);
+    QCOMPARE(value("D"), pivot);
+    QCOMPARE(eval(calcFrame(), QStringLiteral("window.mark")).toString(), QStringLiteral("still here"));
 }
 
 void TestCalcPage::menuReturnsToCalculator_data()

@@ -1,15 +1,20 @@
 #include "about/about.h"
 #include "app/tallowickcalculator.h"
 #include "common/webconfig.h"
+#include "help/abouthelp.h"
 #include "help/helpsystem.h"
+#include "quotesource/quotesourcedialog.h"
 #include "table/calctable.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QWebView>
 
 using TestSupport::topLevel;
@@ -30,9 +35,14 @@ private Q_SLOTS:
     void tray_data();
     void tray();
     void exitClosesWindow();
+    void windowKeys_data();
+    void windowKeys();
+    void tabOrder_data();
+    void tabOrder();
 
 private:
     void trayClick(QSystemTrayIcon::ActivationReason reason);
+    QWidget *windowNamed(const QString &name) const;
 
     TallowickCalculator *window = nullptr;
     CalcTable *table = nullptr;
@@ -43,6 +53,7 @@ void TestMainWindow::initTestCase()
     WebConfig::apply();
     window = new TallowickCalculator;
     window->setVisible(true);
+    QVERIFY(QTest::qWaitForWindowActive(window));
     table = topLevel<CalcTable>();
     QVERIFY(table);
 }
@@ -167,6 +178,126 @@ void TestMainWindow::exitClosesWindow()
     QVERIFY(exit);
     exit->trigger();
     QVERIFY(!window->isVisible());
+}
+
+QWidget *TestMainWindow::windowNamed(const QString &name) const
+{
+    if (name == QLatin1String("main"))
+        return window;
+    if (name == QLatin1String("table"))
+        return table;
+    if (name == QLatin1String("help"))
+        return topLevel<helpsystem>();
+    if (name == QLatin1String("About"))
+        return window->findChild<About *>();
+    if (name == QLatin1String("About Help"))
+        return topLevel<helpsystem>()->findChild<AboutHelp *>();
+    if (name == QLatin1String("Quote Source"))
+        return window->findChild<QuoteSourceDialog *>();
+    return nullptr;
+}
+
+namespace {
+
+// Types keys into window, as a person would: to the part of it that has
+// the keyboard. True when they ended the event loop with exit code 0, as
+// quitting ends the program's; a loop nothing ends stops after 5 s.
+bool keysQuit(QWidget *window, const QKeySequence &keys)
+{
+    QTimer::singleShot(0, window, [window, keys] {
+        QTest::keySequence(window->windowHandle(), keys);
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limit.start(5000);
+    return QCoreApplication::exec() == 0;
+}
+
+}
+
+// Whichever part of a window has the keyboard, the web view included:
+// Ctrl+Q ends the program from every window, Escape closes the dialogs and
+// the help window, Ctrl+W the table.
+void TestMainWindow::windowKeys_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("quits");
+
+    const QKeySequence quit(Qt::CTRL | Qt::Key_Q);
+    const QKeySequence escape(Qt::Key_Escape);
+    for (const char *name : {"main", "table", "help", "About", "About Help", "Quote Source"})
+        QTest::addRow("%s: Ctrl+Q quits", name) << name << quit << true;
+    QTest::newRow("table: Ctrl+W closes") << "table" << QKeySequence(Qt::CTRL | Qt::Key_W) << false;
+    QTest::newRow("help: Escape closes") << "help" << escape << false;
+    QTest::newRow("About: Escape closes") << "About" << escape << false;
+    QTest::newRow("Quote Source: Escape closes") << "Quote Source" << escape << false;
+}
+
+void TestMainWindow::windowKeys()
+{
+    QFETCH(QString, name);
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, quits);
+
+    QWidget *target = windowNamed(name);
+    QVERIFY(target);
+    target->show();
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    if (auto view = target->findChild<QWebView *>())
+        view->setFocus();
+
+    if (quits) {
+        QVERIFY(keysQuit(target, keys));
+        QVERIFY(target->isVisible());
+    } else {
+        QTest::keySequence(target->windowHandle(), keys);
+        QTRY_VERIFY(!target->isVisible());
+    }
+    if (target != window)
+        target->hide();
+}
+
+// From a window's first part, each one Tab goes to after it, by object name
+// or, lacking one, text.
+void TestMainWindow::tabOrder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("stops");
+
+    QTest::newRow("Quote Source, a provider chosen") << "Quote Source" << QStringList(
+        {"providerBox", "keyEdit", "showKeyBox", "symbolEdit", "testButton", "OK", "Cancel",
+         "providerBox"});
+    QTest::newRow("help: the topics, then the page") << "help" << QStringList({"treeWidget", "webView"});
+}
+
+void TestMainWindow::tabOrder()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, stops);
+
+    QWidget *target = windowNamed(name);
+    QVERIFY(target);
+    target->show();
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    if (auto providers = target->findChild<QComboBox *>(QStringLiteral("providerBox")))
+        providers->setCurrentIndex(1);
+    target->findChild<QWidget *>(stops.first())->setFocus();
+
+    QStringList visited;
+    for (int i = 0; i < stops.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(target->windowHandle(), Qt::Key_Tab);
+        QWidget *focus = target->focusWidget();
+        QVERIFY(focus);
+        visited << (focus->objectName().isEmpty() ? focus->property("text").toString()
+                                                  : focus->objectName());
+    }
+    target->hide();
+    QCOMPARE(visited, stops);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void headingOpensHelp();
     void getPrices_data();
     void getPrices();
+    void typedSymbolAndEnterGetPrices();
     void sameRequestAsCalculator_data();
     void sameRequestAsCalculator();
 
@@ -437,6 +438,23 @@ void TestMethodsPage::getPrices()
         TestSupport::typeInto(view, frame(), QStringLiteral("#H"), QStringLiteral("1"));
         QCOMPARE(eval(frame(), sourceShown).toString(), QString());
     }
+}
+
+// The page opens with the caret in its symbol box, and Enter there is "Get
+// Prices".
+void TestMethodsPage::typedSymbolAndEnterGetPrices()
+{
+    choose("method", QStringLiteral("Classic"));
+    clickAndWaitFor(QStringLiteral("#backLink"), "menu.html");
+    clickAndWaitFor(QStringLiteral("a[href='methods.html']"), "methods.html");
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (const char key : {'I', 'B', 'M'})
+        QTest::keyClick(window->windowHandle(), key);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+
+    QCOMPARE(prices(), QStringLiteral("168.90|170.55|168.20|169.03"));
+    QVERIFY(shownColumn().contains(QStringLiteral("P=169.260")));
 }
 
 void TestMethodsPage::sameRequestAsCalculator_data()

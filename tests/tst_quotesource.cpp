@@ -6,18 +6,23 @@
 #include "quotes/quotecache.h"
 #include "quotes/quotefetcher.h"
 #include "quotes/quoteservice.h"
+#include "quotesource/quotesourcedialog.h"
 #include "table/calctable.h"
 #include "testsupport.h"
 #include "webquotes/quotegateway.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QUrlQuery>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
@@ -67,10 +72,15 @@ private Q_SLOTS:
     void symbols();
     void cache();
     void rateLimit();
-    void rateLimitTooLongToWait();
+    void rateLimitQueue();
     void warmUp();
     void noSourceMessage();
     void unreachable();
+    void oneBudgetPerClick();
+    void provisionalMessage_data();
+    void provisionalMessage();
+    void missingKey_data();
+    void missingKey();
 
 private:
     QWebFrame *calcFrame() const;
@@ -175,6 +185,7 @@ void TestQuoteSource::providers_data()
         row("malformed JSON") << good << "MALFORMED" << atClose << Invalid << QuoteFailure::BadAnswer;
         row("HTTP 500") << good << "ERR500" << atClose << Invalid << QuoteFailure::BadAnswer;
         row("time-out") << good << "STALL" << atClose << Invalid << QuoteFailure::TimedOut;
+        row("answer over the size limit") << good << "HUGE" << atClose << Invalid << QuoteFailure::BadAnswer;
     }
 }
 
@@ -296,7 +307,8 @@ void TestQuoteSource::rateLimit()
     QAtomicInt answered;
     QAtomicInt refused;
     for (int i = 0; i < 11; ++i) {
-        const QuoteJob job{QStringLiteral("twelvedata"), QLatin1String(ProviderStandIn::GoodKey),
+        const QuoteJob job{QuoteProvider::create(QStringLiteral("twelvedata")),
+                           QLatin1String(ProviderStandIn::GoodKey),
                            QUrl(standIn.address()), QuoteQuery(QStringLiteral("S") + QChar('A' + i)),
                            QDate(2026, 3, 12), limit};
         QMetaObject::invokeMethod(&fetcher, [&fetcher, job, &answered, &refused] {
@@ -317,40 +329,57 @@ void TestQuoteSource::rateLimit()
              qPrintable(QString::number(arrivals.at(10) - arrivals.at(0))));
 }
 
-// A page cannot wait a minute for the rate limit's next slot: its request
-// fails at once with the reason, while one nobody waits for keeps its place.
-void TestQuoteSource::rateLimitTooLongToWait()
+// Warm-ups queued behind the rate limit: a page's request goes before them,
+// and fails at once when the limit would hold it past its deadline, while
+// the warm-up of the same symbol keeps its place and is sent in its turn.
+void TestQuoteSource::rateLimitQueue()
 {
+    const RateLimit limit{1, 1000};
     QThread thread;
     QuoteFetcher fetcher;
     fetcher.moveToThread(&thread);
     thread.start();
 
-    QList<QuoteFailure> failures;
+    QMap<QString, QuoteFailure> answers;
     QMutex mutex;
-    for (const auto &[symbol, urgent] : {std::pair{"SA", true}, {"SB", false}, {"SC", true}}) {
-        QuoteJob job{QStringLiteral("twelvedata"), QLatin1String(ProviderStandIn::GoodKey),
-                     QUrl(standIn.address()), QuoteQuery(QLatin1String(symbol)), QDate(2026, 3, 12),
-                     RateLimit{1, 60000}};
-        job.urgent = urgent;
-        QMetaObject::invokeMethod(&fetcher, [&fetcher, job, &failures, &mutex] {
-            fetcher.fetch(job, [&failures, &mutex](const QuoteAnswer &answer) {
+    const auto ask = [&](const char *symbol, int waitMs) {
+        QuoteJob job{QuoteProvider::create(QStringLiteral("twelvedata")),
+                     QLatin1String(ProviderStandIn::GoodKey), QUrl(standIn.address()),
+                     QuoteQuery(QLatin1String(symbol)), QDate(2026, 3, 12), limit};
+        if (waitMs >= 0)
+            job.deadline = QDeadlineTimer(waitMs);
+        const QString name = QLatin1String(symbol) + (waitMs >= 0 ? " page" : " warm-up");
+        QMetaObject::invokeMethod(&fetcher, [&fetcher, job, name, &answers, &mutex] {
+            fetcher.fetch(job, [name, &answers, &mutex](const QuoteAnswer &answer) {
                 QMutexLocker lock(&mutex);
-                failures << answer.failure;
+                answers.insert(name, answer.failure);
             });
         });
-    }
-    const auto answered = [&failures, &mutex] {
-        QMutexLocker lock(&mutex);
-        return failures;
     };
-    QTRY_COMPARE(answered(), QList<QuoteFailure>({QuoteFailure::LimitReached, QuoteFailure::None}));
-    // The warm-up's request is still queued, not failed.
-    QTest::qWait(200);
-    QCOMPARE(answered().size(), 2);
+    ask("SA", -1);
+    ask("SB", -1);
+    ask("SC", -1);
+    // Its turn comes before the warm-ups' and within its time.
+    ask("SD", 1500);
+    // Its turn would come after SD's, too late: only this request fails.
+    ask("SC", 1500);
+    const auto answered = [&answers, &mutex] {
+        QMutexLocker lock(&mutex);
+        return answers;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(answered().size(), 5, 10000);
     thread.quit();
     thread.wait();
-    QCOMPARE(standIn.requests().size(), 1);
+
+    const QMap<QString, QuoteFailure> expected{
+        {"SA warm-up", QuoteFailure::None}, {"SB warm-up", QuoteFailure::None},
+        {"SC warm-up", QuoteFailure::None}, {"SD page", QuoteFailure::None},
+        {"SC page", QuoteFailure::LimitReached}};
+    QCOMPARE(answered(), expected);
+    QStringList sent;
+    for (const QString &target : standIn.requests())
+        sent << QUrlQuery(QUrl(target)).queryItemValue(QStringLiteral("symbol"));
+    QCOMPARE(sent, QStringList({"SA", "SD", "SC", "SB"}));
 }
 
 // Showing the table fetches its symbols, so "Get Stock Prices" asks nothing.
@@ -402,6 +431,125 @@ void TestQuoteSource::unreachable()
     QCOMPARE(prices, QLatin1String(Invalid));
     QTRY_COMPARE(failed.count(), 1);
     QVERIFY(failed.first().first().toString().contains(describe(QuoteFailure::NoNetwork)));
+}
+
+// A provider that takes every connection and never answers: "Get Stock
+// Prices" with ten symbols gives the window back within one click's budget,
+// not ten request limits, and every row fails for that reason.
+void TestQuoteSource::oneBudgetPerClick()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    qputenv("TALLOWICK_QUOTES_URL", "http://127.0.0.1:" + QByteArray::number(silent.serverPort()));
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
+    topLevel<CalcTable>()->hide();
+    QStringList symbols;
+    for (int row = 1; row <= 10; ++row) {
+        symbols << QStringLiteral("S%1").arg(QChar('A' + row - 1));
+        eval(tableFrame(), QStringLiteral("cellInput(%1, 0).value = '%2'").arg(row).arg(symbols.last()));
+    }
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    eval(tableFrame(), QStringLiteral("populateStockFields()"));
+    const qint64 clickMs = elapsed.elapsed();
+    qputenv("TALLOWICK_QUOTES_URL", standIn.address().toUtf8());
+
+    for (int row = 1; row <= 10; ++row)
+        QCOMPARE(tableRow(row), QLatin1String(Invalid));
+    QVERIFY2(clickMs < 2 * QuoteService::ClickBudgetMs, qPrintable(QString::number(clickMs)));
+    QTRY_COMPARE(failed.count(), 1);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(describe(QuoteFailure::TimedOut)), qPrintable(message));
+    for (const QString &symbol : qAsConst(symbols))
+        QVERIFY2(message.contains(symbol), qPrintable(message));
+}
+
+void TestQuoteSource::provisionalMessage_data()
+{
+    QTest::addColumn<bool>("failureToo");
+
+    QTest::newRow("alone") << false;
+    QTest::newRow("with a failure") << true;
+}
+
+// A click that shows a session other than the final one of the last says
+// so once, naming the session and its symbols; with a failure in the same
+// click, in the failure's message.
+void TestQuoteSource::provisionalMessage()
+{
+    QFETCH(bool, failureToo);
+
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+    QSignalSpy provisional(service.get(), &QuoteService::provisionalShown);
+    QuoteAnswer older = QuoteAnswer::of({QDate(2026, 3, 11), "168.00", "170.25", "167.50", "169.90"});
+    older.provisional = true;
+    for (const char *symbol : {"IBM", "MSFT", "IBM"})
+        service->report(older, QLatin1String(symbol));
+    service->report(QuoteAnswer::of({QDate(2026, 3, 12), "171.00", "172.75", "170.50", "172.10"}),
+                    QStringLiteral("KO"));
+    if (failureToo)
+        service->report(QuoteAnswer::failed(QuoteFailure::UnknownSymbol), QStringLiteral("NOSUCH"));
+
+    QTRY_COMPARE(failed.count() + provisional.count(), 1);
+    QCOMPARE(failed.count(), failureToo ? 1 : 0);
+    const QStringList lines = (failureToo ? failed : provisional).first().first().toString().split('\n');
+    const QString told = lines.last();
+    QVERIFY2(told.startsWith(QLatin1String("Tiingo: prices of 2026-03-11 shown"))
+                 && told.endsWith(QLatin1String("(IBM, MSFT)")),
+             qPrintable(told));
+    QCOMPARE(lines.size(), failureToo ? 2 : 1);
+}
+
+// "OK" with a provider chosen and no key keeps the dialog open, stores
+// nothing, and says so beside the link to a free key, with the keyboard in
+// the key's box.
+void TestQuoteSource::missingKey_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("Tiingo, no key") << "tiingo" << "" << false;
+    QTest::newRow("Twelve Data, blanks only") << "twelvedata" << "   " << false;
+    QTest::newRow("no provider, no key") << Config::NoProvider << "" << true;
+    QTest::newRow("Alpha Vantage with a key") << "alphavantage" << "a-key" << true;
+}
+
+void TestQuoteSource::missingKey()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, key);
+    QFETCH(bool, accepted);
+
+    const QVariant stored = Config::get(Config::QuoteProvider);
+    auto dialog = window->findChild<QuoteSourceDialog *>();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto providers = dialog->findChild<QComboBox *>(QStringLiteral("providerBox"));
+    providers->setCurrentIndex(providers->findData(provider));
+    auto keyEdit = dialog->findChild<QLineEdit *>(QStringLiteral("keyEdit"));
+    keyEdit->clear();
+    QTest::keyClicks(keyEdit, key);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+
+    if (accepted) {
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(Config::get(Config::QuoteProvider).toString(), provider);
+        return;
+    }
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(Config::get(Config::QuoteProvider), stored);
+    auto link = dialog->findChild<QLabel *>(QStringLiteral("keyLinkLabel"));
+    QVERIFY(link->isVisible());
+    QVERIFY2(link->text().contains(QLatin1String("key is missing")), qPrintable(link->text()));
+    const QString keyPage = QuoteProvider::create(provider)->keyPage().toString(QUrl::FullyEncoded);
+    QVERIFY2(link->text().contains(QStringLiteral("href=\"%1\"").arg(keyPage)), qPrintable(link->text()));
+    QCOMPARE(dialog->focusWidget(), keyEdit);
+    dialog->reject();
 }
 
 QTEST_MAIN(TestQuoteSource)

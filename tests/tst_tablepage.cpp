@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkProxy>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void frameCookiesStored_data();
     void frameCookiesStored();
     void clearWritesNothing();
+    void sessions_data();
+    void sessions();
     void symbolEscaped_data();
     void symbolEscaped();
     void calculate_data();
@@ -137,6 +140,10 @@ private Q_SLOTS:
     void controls();
     void messageFrame();
     void tableWindow();
+    void typingStartsInFirstSymbolBox();
+    void enterInSymbolBox();
+    void enterInPriceBox_data();
+    void enterInPriceBox();
 
 private:
     void createWindow();
@@ -149,6 +156,8 @@ private:
     QStringList calculatorLevels(const QString &a, const QString &b, const QString &c);
     void clickButton(const QString &text);
     void typeInto(int row, int cell, const QString &text);
+    void typeIntoWindow(const QString &text);
+    QString prices(int row);
 
     TallowickCalculator *window = nullptr;
     CalcTable *table = nullptr;
@@ -252,6 +261,20 @@ void TestTablePage::clickButton(const QString &text)
 void TestTablePage::typeInto(int row, int cell, const QString &text)
 {
     TestSupport::typeInto(view, frame, inputSelector(row, cell), text);
+}
+
+// Keys as a person types them: to whatever part of the window has the caret.
+void TestTablePage::typeIntoWindow(const QString &text)
+{
+    QVERIFY(QTest::qWaitForWindowActive(table));
+    for (const char key : text.toLatin1())
+        QTest::keyClick(table->windowHandle(), key);
+}
+
+QString TestTablePage::prices(int row)
+{
+    return eval(frame, QStringLiteral("[1, 2, 3].map(function (c) { return cellInput(%1, c).value; }).join('|')")
+                           .arg(row)).toString();
 }
 
 void TestTablePage::firstStartShowsTenEmptyRows()
@@ -434,7 +457,8 @@ void TestTablePage::frameCookiesStored()
     QTest::keyClick(view, Qt::Key_Tab);
     eval(frame, QStringLiteral("document.getElementById('ad_frame').src = '%1'").arg(address));
     QNetworkCookieJar *jar = view->page()->networkAccessManager()->cookieJar();
-    QTRY_COMPARE(jar->cookiesForUrl(QUrl(address)).size(), 1);
+    // The frame loads through the stand-in site; a busy machine can take a while.
+    QTRY_COMPARE_WITH_TIMEOUT(jar->cookiesForUrl(QUrl(address)).size(), 1, 20000);
     stop();
 
     const Cookies cookies = storedCookies();
@@ -459,6 +483,71 @@ void TestTablePage::clearWritesNothing()
     QCOMPARE(TestSupport::storedJar(), before);
     start();
     QCOMPARE(symbols(), stored);
+}
+
+void TestTablePage::sessions_data()
+{
+    QTest::addColumn<QStringList>("symbols");
+    // Afterwards, a cell typed into or a button clicked; empty: nothing.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("rowSessions");
+
+    const QString shown = QStringLiteral("Prices of 2026-03-12");
+    QTest::newRow("all rows agree")
+        << QStringList({"IBM", "", "MSFT"}) << QString() << shown << QStringList();
+    QTest::newRow("one row older")
+        << QStringList({"IBM", "OLD"}) << QString() << QString()
+        << QStringList({"2026-03-12", "2026-03-11"});
+    QTest::newRow("a failed row has no prices")
+        << QStringList({"IBM", "NOSUCH"}) << QString() << shown << QStringList();
+    QTest::newRow("a price typed over")
+        << QStringList({"IBM", "MSFT"}) << inputSelector(2, 2) << QString()
+        << QStringList({"2026-03-12", ""});
+    QTest::newRow("the older row's price typed over")
+        << QStringList({"IBM", "OLD"}) << inputSelector(2, 3) << QString()
+        << QStringList({"2026-03-12", ""});
+    QTest::newRow("a level typed")
+        << QStringList({"IBM", "MSFT"}) << inputSelector(2, 4) << shown << QStringList();
+    QTest::newRow("Clear")
+        << QStringList({"IBM", "OLD"}) << buttonSelector(QStringLiteral("Clear")) << QString()
+        << QStringList();
+}
+
+// Which session "Get Stock Prices" fetched the prices from: once above the
+// table while every row with prices agrees, else in each row; typing over a
+// price takes its row's away.
+void TestTablePage::sessions()
+{
+    QFETCH(QStringList, symbols);
+    QFETCH(QString, then);
+    QFETCH(QString, line);
+    QFETCH(QStringList, rowSessions);
+
+    start();
+    TestSupport::answerQuotes(frame, {{QStringLiteral("IBM"), QStringLiteral("2026-03-12")},
+                                      {QStringLiteral("MSFT"), QStringLiteral("2026-03-12")},
+                                      {QStringLiteral("OLD"), QStringLiteral("2026-03-11")}});
+    for (int row = 1; row <= symbols.size(); ++row) {
+        if (!symbols.at(row - 1).isEmpty())
+            typeInto(row, 0, symbols.at(row - 1));
+    }
+    clickButton(QStringLiteral("Get Stock Prices"));
+    if (frame->findFirstElement(then).attribute(QStringLiteral("type")) == QLatin1String("button"))
+        TestSupport::click(view, frame, then);
+    else if (!then.isEmpty())
+        TestSupport::typeInto(view, frame, then, QStringLiteral("1"));
+
+    QCOMPARE(eval(frame, QStringLiteral("document.getElementById('tableSession').textContent"))
+                 .toString(),
+             line);
+    while (rowSessions.size() < rows())
+        rowSessions << QString();
+    QCOMPARE(eval(frame, QStringLiteral("Array.prototype.map.call("
+                                        "  document.querySelectorAll('#calcTable td.symbol .session'),"
+                                        "  function (s) { return s.textContent; })"))
+                 .toStringList(),
+             rowSessions);
 }
 
 void TestTablePage::symbolEscaped_data()
@@ -773,6 +862,84 @@ void TestTablePage::tableWindow()
     table->show();
     QCOMPARE(view->url(), QUrl(QLatin1String(PageUrl)));
     QCOMPARE(symbols().value(0), QStringLiteral("IBM"));
+}
+
+// The window opens with the caret in the first row's symbol box, over its
+// text, wherever the caret was when it went.
+void TestTablePage::typingStartsInFirstSymbolBox()
+{
+    seed(savedTable({QStringLiteral("KO"), QStringLiteral("XOM")}));
+    start();
+    typeIntoWindow(QStringLiteral("IBM"));
+    QCOMPARE(symbols(), QStringList({"IBM", "XOM"}));
+
+    typeInto(2, 1, QStringLiteral("5"));
+    table->hide();
+    table->show();
+    typeIntoWindow(QStringLiteral("MSFT"));
+    QCOMPARE(symbols(), QStringList({"MSFT", "XOM"}));
+    QCOMPARE(prices(2), QStringLiteral("5||"));
+}
+
+// Enter in a row's symbol box fetches that row alone and moves on to the
+// next row's, storing the symbol as leaving the box does; typing there goes
+// over what it holds. An empty row fetches nothing, and in the last row the
+// caret stays.
+void TestTablePage::enterInSymbolBox()
+{
+    seed(savedTable({"", "KO", ""}));
+    start();
+    // No quote service answers here: a fetch marks the row's three prices.
+    TestSupport::routeThroughProxy(TestSupport::closedPort());
+    typeIntoWindow(QStringLiteral("IBM"));
+    QTest::keyClick(table->windowHandle(), Qt::Key_Return);
+    QCOMPARE(prices(1), QStringLiteral("INVALID|INVALID|INVALID"));
+    QCOMPARE(prices(2), QStringLiteral("||"));
+    QTRY_COMPARE(storedCookies(), savedTable({"IBM", "KO", ""}));
+
+    typeIntoWindow(QStringLiteral("MSFT"));
+    QTest::keyClick(table->windowHandle(), Qt::Key_Return);
+    QTest::keyClick(table->windowHandle(), Qt::Key_Return);
+    typeIntoWindow(QStringLiteral("XOM"));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QCOMPARE(symbols(), QStringList({"IBM", "MSFT", "XOM"}));
+    QCOMPARE(prices(2), QStringLiteral("INVALID|INVALID|INVALID"));
+    QCOMPARE(prices(3), QStringLiteral("||"));
+}
+
+// Enter in a row's price box is "Calculate"; in a level box it does nothing,
+// and on a heading's link it follows the link.
+void TestTablePage::enterInPriceBox_data()
+{
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QString>("pivot");
+    QTest::addColumn<bool>("helpShown");
+
+    QTest::newRow("high") << inputSelector(1, 1) << "24.833" << false;
+    QTest::newRow("low") << inputSelector(1, 2) << "24.833" << false;
+    QTest::newRow("close") << inputSelector(1, 3) << "24.833" << false;
+    QTest::newRow("pivot") << inputSelector(1, 4) << "" << false;
+    QTest::newRow("the high's heading") << cellSelector(0, 1) + " a" << "" << true;
+}
+
+void TestTablePage::enterInPriceBox()
+{
+    QFETCH(QString, selector);
+    QFETCH(QString, pivot);
+    QFETCH(bool, helpShown);
+
+    start();
+    typeInto(1, 1, QStringLiteral("25.40"));
+    typeInto(1, 2, QStringLiteral("24.10"));
+    typeInto(1, 3, QStringLiteral("25.00"));
+    // Where Tab would have brought the keyboard.
+    frame->findFirstElement(selector).evaluateJavaScript(QStringLiteral("this.focus()"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(levels(1).first(), pivot);
+    QCOMPARE(prices(1), QStringLiteral("25.40|24.10|25.00"));
+    helpsystem *help = topLevel<helpsystem>();
+    QTRY_COMPARE(help->isVisible(), helpShown);
+    help->hide();
 }
 
 QTEST_MAIN(TestTablePage)

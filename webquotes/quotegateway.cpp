@@ -1,6 +1,5 @@
 #include "webquotes/quotegateway.h"
 
-#include "quotes/quoteservice.h"
 #include "webquotes/quotereply.h"
 
 QuoteGateway::QuoteGateway(QObject *parent)
@@ -11,6 +10,11 @@ QuoteGateway::QuoteGateway(QObject *parent)
 void QuoteGateway::setService(QuoteService *quoteService)
 {
     service = quoteService;
+}
+
+void QuoteGateway::setClickSymbols(const QuoteService::Symbols &symbols)
+{
+    clickSymbols = symbols;
 }
 
 QNetworkReply *QuoteGateway::createRequest(Operation op, const QNetworkRequest &request,
@@ -27,10 +31,9 @@ QNetworkReply *QuoteGateway::createRequest(Operation op, const QNetworkRequest &
     }
 
     const std::optional<QuoteQuery> query = QuoteQuery::fromRequest(request.url());
-    const QuoteAnswer answer = query ? service->answer(*query)
+    const QuoteAnswer answer = query ? service->answer(*query, clickSymbols)
                                      : QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
-    if (answer.failure != QuoteFailure::None)
-        service->report(answer.failure, query ? query->symbol() : QString());
+    service->report(answer, query ? query->symbol() : QString());
     return new QuoteReply(request, answer, this);
 }
 
@@ -39,7 +42,7 @@ void QuoteGateway::watchUnreachable(QNetworkReply *reply)
     const QPointer<QuoteService> watcher = service;
     auto check = [reply, watcher] {
         if (watcher && QuoteFetcher::unreachable(reply->error()))
-            watcher->report(QuoteFailure::NoSource, QString());
+            watcher->report(QuoteAnswer::failed(QuoteFailure::NoSource), QString());
     };
     // A synchronous request is finished already.
     if (reply->isFinished())

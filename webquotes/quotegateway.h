@@ -1,10 +1,10 @@
 #ifndef QUOTEGATEWAY_H
 #define QUOTEGATEWAY_H
 
+#include "quotes/quoteservice.h"
+
 #include <QNetworkAccessManager>
 #include <QPointer>
-
-class QuoteService;
 
 // The network access of a page that fetches quotes. While a quote source is
 // chosen it answers the page's quote requests itself, from that source;
@@ -18,6 +18,9 @@ public:
     explicit QuoteGateway(QObject *parent = nullptr);
 
     void setService(QuoteService *service);
+    // The symbols one click of the page asks for, one after another: all of
+    // them are fetched together when the first is asked.
+    void setClickSymbols(const QuoteService::Symbols &symbols);
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
@@ -29,6 +32,7 @@ private:
     void watchUnreachable(QNetworkReply *reply);
 
     QPointer<QuoteService> service;
+    QuoteService::Symbols clickSymbols;
 };
 
 #endif // QUOTEGATEWAY_H

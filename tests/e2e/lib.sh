@@ -54,9 +54,12 @@ start_wm() {
     E2E_PIDS+=($!)
     # xdotool windowactivate also needs the list of supported hints, which
     # openbox sets a little after it announces itself.
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window &&
-                       xprop -root _NET_SUPPORTED | grep -q _NET_ACTIVE_WINDOW' \
-        || fail "openbox did not start"
+    wait_for 10 wm_ready || fail "openbox did not start"
+}
+
+wm_ready() {
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK) == *window* &&
+       $(xprop -root _NET_SUPPORTED) == *_NET_ACTIVE_WINDOW* ]]
 }
 
 start_app() {
@@ -69,6 +72,27 @@ start_main() {
     start_app "$@"
     win=$(wait_window "Tallowick Calculator")
     wait_painted "$win"
+}
+
+# The providers' stand-in (tests/providerstandin.h), on 127.0.0.1:$standin_port;
+# each request it takes is a line of $1.
+start_standin() {
+    "$QUOTE_PROVIDER_STANDIN" >"$1" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_for 10 grep -q '^listening on ' "$1" || fail "the providers' stand-in did not start"
+    standin_port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$1")
+}
+
+# The program at noon in New York on Friday 13 March 2026, Tiingo with the
+# stand-in's key chosen: the last closed session is the 12th.
+start_main_on_standin() {
+    local settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
+    # No keyring runs here: the key is kept in the settings file.
+    mkdir -p "$(dirname "$settings")"
+    printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
+    chmod 600 "$settings"
+    TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
+        start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
 }
 
 app_running() { kill -0 "$APP_PID" 2>/dev/null; }
@@ -102,7 +126,9 @@ exit_by_file_menu() {
 
 # Id of the visible window whose title is exactly $1.
 find_window() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+    local ids
+    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || return
+    echo "${ids%%$'\n'*}"
 }
 
 window_visible() { [ -n "$(find_window "$1")" ]; }
@@ -184,12 +210,13 @@ probe() {
 # top-level window of ours that the window manager leaves alone
 # (override-redirect). The tray icon is one too, but lives inside the tray.
 popup_geometry() {
-    local w
-    for w in $(xwininfo -root -children | awk '/\("tallowick-calculator"/ {print $1}'); do
+    local w found
+    found=$(for w in $(xwininfo -root -children | awk '/\("tallowick-calculator"/ {print $1}'); do
         xwininfo -id "$w" | awk '/Override Redirect State: yes/ {o=1} /Map State: IsViewable/ {v=1}
             /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
             /Width:/ {w=$2} /Height:/ {h=$2} END {if (o && v) print x, y, w, h}'
-    done | head -n 1
+    done)
+    echo "${found%%$'\n'*}"
 }
 
 popup_open() { [ -n "$(popup_geometry)" ]; }

@@ -13,7 +13,6 @@ trap stop_all EXIT
 art=${E2E_ARTIFACTS:-/tmp}/periods
 mkdir -p "$art"
 main="Tallowick Calculator"
-settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
 
 start_xvfb
 start_wm
@@ -46,18 +45,8 @@ for period in week month day; do
 done
 shows() { shows_picture "$win" "$art/$1-band.png" "${band[@]}"; }
 
-"$QUOTE_PROVIDER_STANDIN" >"$art/standin.log" 2>&1 &
-E2E_PIDS+=($!)
-wait_for 10 grep -q '^listening on ' "$art/standin.log" || fail "the providers' stand-in did not start"
-port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/standin.log")
-
-# No keyring runs here: the key is kept in the settings file.
-mkdir -p "$(dirname "$settings")"
-printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
-chmod 600 "$settings"
-
-TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$port \
-    start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
+start_standin "$art/standin.log"
+start_main_on_standin
 xdotool windowactivate --sync "$win"
 
 # Opens the period list and moves through it with keys $@.

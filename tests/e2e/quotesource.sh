@@ -23,12 +23,8 @@ start_wm
 { read -r ts_x ts_y; read -r ta_x ta_y; read -r tg_x tg_y; } <<<"$(probe "$table" \
     '|#calcTable td.symbol input' '|#calcTable td.A input' '|input[value="Get Stock Prices"]')"
 
-"$QUOTE_PROVIDER_STANDIN" >"$art/standin.log" 2>&1 &
-E2E_PIDS+=($!)
-wait_for 10 grep -q '^listening on ' "$art/standin.log" || fail "the providers' stand-in did not start"
-port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/standin.log")
-
-TALLOWICK_QUOTES_URL=http://127.0.0.1:$port start_main "$TALLOWICK_BIN"
+start_standin "$art/standin.log"
+TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port start_main "$TALLOWICK_BIN"
 wait_for 10 has_tray_icon || fail "no tray icon"
 
 # Tools, second entry.

@@ -63,6 +63,9 @@ stored=$(grep -o '@ByteArray([^;]*' "$store" | cut -c12-)
 [ "$stored" = "$expected" ] || fail "the store holds: $stored"
 
 open_table
+# The table opens with row 1's symbol selected for typing over; Tab leaves
+# the box, as it was left before the restart.
+xdotool key Tab
 shoot_window "$tbl" "$art/after-restart.png"
 [ "$(rows_in "$art/after-restart.png")" = 11 ] \
     || fail "after the restart the table shows $(rows_in "$art/after-restart.png") rows, not 11"

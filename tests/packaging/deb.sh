@@ -32,8 +32,9 @@ expect_contents "$deb" usr/bin/tallowick-calculator
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 bin=$root/usr/bin/tallowick-calculator
-file -b "$bin" | grep -q ', stripped' || fail "installed program is not stripped: $(file -b "$bin")"
-file -b "$root/usr/share/icons/hicolor/32x32/apps/$APP_ID.png" | grep -q '32 x 32' \
+kind=$(file -b "$bin")
+[[ $kind == *', stripped'* ]] || fail "installed program is not stripped: $kind"
+[[ $(file -b "$root/usr/share/icons/hicolor/32x32/apps/$APP_ID.png") == *'32 x 32'* ]] \
     || fail "the 32x32 icon is not a 32 x 32 PNG"
 entry=$root/usr/share/applications/$APP_ID.desktop
 grep -qx 'Exec=tallowick-calculator' "$entry" || fail "desktop entry does not start the installed program"

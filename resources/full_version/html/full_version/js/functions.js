@@ -15,6 +15,34 @@ function refreshMessage() {
 	setTimeout(refreshMessage, messageRefreshMs);
 }
 
+// Typing starts in the page's symbol box, over what it holds: when the page
+// opens, and when the program brings its window back.
+function focusSymbol() {
+	var symbol = document.getElementById("symbol");
+	symbol.focus();
+	symbol.select();
+}
+
+// Enter in one of the form's fields runs what actions gives for the field's
+// name, as the button beside it would; other fields keep Enter as it was.
+function takeEnter(form, actions) {
+	form.addEventListener("keydown", function (event) {
+		var action = actions[event.target.name];
+		if (event.keyCode != 13 || !action)
+			return;
+		event.preventDefault();
+		action();
+	}, false);
+}
+
+// The calculator's keys: Enter in the symbol box gets the prices, Enter in a
+// price box calculates.
+function startKeyboard() {
+	takeEnter(document.forms["inputData"],
+		{ symbol: populateStockFields, A: calculate, B: calculate, C: calculate });
+	focusSymbol();
+}
+
 // Pivot levels of one stock from the previous day's high (A), low (B) and
 // close (C). Every level derives from the pivot, so an input that does not
 // parse leaves all nine outputs empty.
@@ -97,17 +125,35 @@ function requestQuoteCells(symbol, period) {
 }
 
 // Fills A, B and C from the service, or "INVALID" in all three when anything
-// fails. Prices are copied as given; calculate() parses them later.
+// fails, and says which session they are of: the answer's first cell.
+// Prices are copied as given; calculate() parses them later.
 function populateStockFields() {
 	var form = document.forms["inputData"];
+	var session = "";
 	try {
 		var cells = requestQuoteCells(form.elements["symbol"].value);
 		form.elements["A"].value = cells[2].firstChild.nodeValue;
 		form.elements["B"].value = cells[3].firstChild.nodeValue;
 		form.elements["C"].value = cells[4].firstChild.nodeValue;
+		if (cells[0].firstChild)
+			session = cells[0].firstChild.nodeValue;
 	} catch (e) {
 		form.elements["A"].value = "INVALID";
 		form.elements["B"].value = "INVALID";
 		form.elements["C"].value = "INVALID";
 	}
+	showSession(session);
+}
+
+// The session the calculator's prices are of, or nothing once they are not
+// fetched ones.
+function showSession(date) {
+	document.getElementById("priceSession").textContent = date ? "Prices of " + date : "";
+}
+
+// A price typed over a fetched one no longer comes from that session.
+function priceTyped(event) {
+	var name = event.target.name;
+	if (name == "A" || name == "B" || name == "C")
+		showSession("");
 }

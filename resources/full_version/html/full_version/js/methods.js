@@ -224,4 +224,8 @@ function initialize() {
 	restoreChoice("method", methodNames);
 	restoreChoice("period", periodSources);
 	showLevels();
+	// The levels follow the prices as they are typed: only the symbol box
+	// has something for Enter to do.
+	takeEnter(document.forms["methodsData"], { symbol: fetchPrices });
+	focusSymbol();
 }
