@@ -192,8 +192,10 @@ QWidget *TestMainWindow::windowNamed(const QString &name) const
         return window->findChild<About *>();
     if (name == QLatin1String("About Help"))
         return topLevel<helpsystem>()->findChild<AboutHelp *>();
-    if (name == QLatin1String("Quote Source"))
+    if (name == QLatin1String("Quote Source")) {
+        TestSupport::menuEntry(window, name)->trigger();
         return window->findChild<QuoteSourceDialog *>();
+    }
     return nullptr;
 }
 

@@ -66,20 +66,6 @@ QWidget *windowTitled(const QString &title)
     return nullptr;
 }
 
-// A window made on first use is opened as a person opens it: by the menu
-// entry named as the window is ("Quote Source…" for "Quote Source").
-QWidget *openFromMenu(QWidget *main, const QString &title)
-{
-    const auto actions = main->findChildren<QAction *>();
-    for (QAction *action : actions) {
-        if (action->text().remove(QLatin1Char('&')).remove(QChar(0x2026)) == title) {
-            action->trigger();
-            return windowTitled(title);
-        }
-    }
-    return nullptr;
-}
-
 bool showAndSettle(QWidget *window, QWebView *view)
 {
     window->setVisible(true);
@@ -263,8 +249,13 @@ int main(int argc, char **argv)
     main.setVisible(true);
 
     QWidget *window = windowTitled(args.first());
-    if (!window)
-        window = openFromMenu(&main, args.first());
+    // A window made on first use is opened as a person opens it: by the
+    // menu entry named as the window is.
+    QAction *entry = window ? nullptr : TestSupport::menuEntry(&main, args.first());
+    if (entry) {
+        entry->trigger();
+        window = windowTitled(args.first());
+    }
     if (!window) {
         err << "no window titled " << args.first() << Qt::endl;
         return 1;
