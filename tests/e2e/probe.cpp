@@ -5,6 +5,7 @@
 //   e2e_probe TITLE QUERY...
 //
 // builds the window set as the program does, shows the window titled TITLE
+// (opening it from its menu entry if the program makes it on first use)
 // and answers each query in turn, one output line each, in the coordinates of
 // that window's client area:
 //
@@ -61,6 +62,20 @@ QWidget *windowTitled(const QString &title)
     for (QWidget *w : widgets) {
         if (w->isWindow() && w->windowTitle() == title)
             return w;
+    }
+    return nullptr;
+}
+
+// A window made on first use is opened as a person opens it: by the menu
+// entry named as the window is ("Quote Source…" for "Quote Source").
+QWidget *openFromMenu(QWidget *main, const QString &title)
+{
+    const auto actions = main->findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (action->text().remove(QLatin1Char('&')).remove(QChar(0x2026)) == title) {
+            action->trigger();
+            return windowTitled(title);
+        }
     }
     return nullptr;
 }
@@ -248,6 +263,8 @@ int main(int argc, char **argv)
     main.setVisible(true);
 
     QWidget *window = windowTitled(args.first());
+    if (!window)
+        window = openFromMenu(&main, args.first());
     if (!window) {
         err << "no window titled " << args.first() << Qt::endl;
         return 1;
