@@ -2,6 +2,8 @@
 #include "ui_tallowickcalculator.h"
 
 #include "about/about.h"
+#include "board/levelboard.h"
+#include "board/levelwatch.h"
 #include "common/linkrouting.h"
 #include "common/windowkeys.h"
 #include "help/helpsystem.h"
@@ -52,10 +54,13 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     connect(ui->actionCalc_Table, SIGNAL(triggered()), this, SLOT(displayCalcTable()));
 
     connect(ui->actionQuote_Source, &QAction::triggered, this, &TallowickCalculator::showQuoteSource);
+
+    createLevelWatch();
 }
 
 TallowickCalculator::~TallowickCalculator()
 {
+    delete levelBoard;
     delete aboutDialog;
     delete tableWindow;
     delete helpWindow;
@@ -91,6 +96,36 @@ void TallowickCalculator::createQuoteService()
     gateway->setService(quotes);
     page->setNetworkAccessManager(gateway);
     ui->webView->setUrl(QUrl(QLatin1String(CalculatorPage)));
+}
+
+// The board's watch runs from the start, so that it can refresh from the
+// tray; Ctrl+B opens the board from the main and table windows and the tray.
+void TallowickCalculator::createLevelWatch()
+{
+    levelWatch = new LevelWatch(quotes, {}, this);
+    connect(tableWindow, &CalcTable::rowsStored, levelWatch, &LevelWatch::reloadSymbols);
+    connect(levelWatch, &LevelWatch::alerted, this, &TallowickCalculator::levelsCrossed);
+    connect(ui->actionLevel_Board, &QAction::triggered, this, &TallowickCalculator::displayLevelBoard);
+    addAction(ui->actionLevel_Board);
+    tableWindow->addAction(ui->actionLevel_Board);
+    trayMenu->insertAction(trayExitAction, ui->actionLevel_Board);
+}
+
+void TallowickCalculator::displayLevelBoard()
+{
+    if (!levelBoard)
+        levelBoard = new LevelBoard(levelWatch);
+    levelBoard->show();
+    levelBoard->raise();
+    levelBoard->activateWindow();
+}
+
+void TallowickCalculator::levelsCrossed(const QList<Crossing> &crossings)
+{
+    QStringList lines;
+    for (const Crossing &crossing : crossings)
+        lines << crossing.message();
+    trayIcon->showMessage(tr("Tallowick Level Board"), lines.join(QLatin1Char('\n')));
 }
 
 void TallowickCalculator::linkCliked(const QUrl &url)

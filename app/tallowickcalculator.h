@@ -10,6 +10,9 @@ class QAction;
 class QMenu;
 class About;
 class CalcTable;
+struct Crossing;
+class LevelBoard;
+class LevelWatch;
 class helpsystem;
 class QuoteService;
 class QuoteSourceDialog;
@@ -33,6 +36,7 @@ public Q_SLOTS:
     void linkCliked(const QUrl &url);
     void displayHelp();
     void displayCalcTable();
+    void displayLevelBoard();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -41,11 +45,13 @@ protected:
 private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void quoteFetchFailed(const QString &message);
+    void levelsCrossed(const QList<Crossing> &crossings);
     void showQuoteSource();
 
 private:
     void createTrayIcon();
     void createQuoteService();
+    void createLevelWatch();
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
@@ -55,6 +61,9 @@ private:
     About *aboutDialog = nullptr;
     QuoteService *quotes = nullptr;
     QuoteSourceDialog *quoteSourceDialog = nullptr;
+    LevelWatch *levelWatch = nullptr;
+    // Made when first opened.
+    LevelBoard *levelBoard = nullptr;
     QScopedPointer<Ui::TallowickCalculator> ui;
 };
 

@@ -8,6 +8,7 @@
 #include "common/webconfig.h"
 #include "core/config.h"
 #include "table/cookiejar.h"
+#include "tablepage.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -28,7 +29,6 @@
 namespace {
 
 const int RowCounts[] = {10, 100, 1000};
-const char PageUrl[] = "qrc:/full_version/html/full_version/calc_table.html";
 const char PageFolder[] = "/full_version/html/full_version/";
 
 // Best of several batches of at least 50 ms each, in microseconds per run.
@@ -72,45 +72,6 @@ double keystrokeSave(int rows)
                         [&] { jar.saveCookies(); });
 }
 
-class TablePage
-{
-public:
-    TablePage()
-    {
-        view.page()->networkAccessManager()->setCookieJar(jar);
-        QEventLoop loop;
-        QObject::connect(&view, &QWebView::loadFinished, &loop, &QEventLoop::quit);
-        view.setUrl(QUrl(QLatin1String(PageUrl)));
-        loop.exec();
-    }
-
-    void setRows(int rows)
-    {
-        eval(QStringLiteral(
-                 "var table = document.getElementById('calcTable');"
-                 "while (table.rows.length - 1 > %1) table.deleteRow(table.rows.length - 1);"
-                 "addRows(%1 - (table.rows.length - 1));"
-                 "for (var r = 1; r <= %1; r++) {"
-                 "  cellInput(r, 0).value = 'S' + r;"
-                 "  cellInput(r, 1).value = '1,234.5'; cellInput(r, 2).value = '1,200';"
-                 "  cellInput(r, 3).value = '1,220.25';"
-                 "}").arg(rows));
-    }
-
-    QVariant eval(const QString &script) { return view.page()->mainFrame()->evaluateJavaScript(script); }
-
-    // What leaving a changed symbol field costs, the jar's deferred save included.
-    void saveData()
-    {
-        eval(QStringLiteral("saveData()"));
-        QCoreApplication::sendPostedEvents(jar, QEvent::MetaCall);
-    }
-
-private:
-    QWebView view;
-    cookieJar *jar = new cookieJar; // the page's network access manager takes it
-};
-
 // Loading the table page with a stored row count and as many stored symbols
 // as the page builds rows: from the request to the loaded page laid out, all
 // on the program's only thread. Best of three; *built is the number of rows
@@ -131,7 +92,7 @@ double loadMilliseconds(int storedCount, int limit, int *built)
         QObject::connect(&view, &QWebView::loadFinished, &loop, &QEventLoop::quit);
         QElapsedTimer timer;
         timer.start();
-        view.setUrl(QUrl(QLatin1String(PageUrl)));
+        view.setUrl(QUrl(QLatin1String(TablePage::Url)));
         loop.exec();
         frame->evaluateJavaScript(QStringLiteral("document.body.offsetHeight"));
         const double spent = timer.nsecsElapsed() / 1e6;

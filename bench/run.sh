@@ -18,3 +18,7 @@ echo
 QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_table"
 echo
 QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_quotes"
+echo
+QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_board"
+echo
+"$isolate" "$here/boardidle.sh" "$build"

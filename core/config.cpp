@@ -20,6 +20,12 @@ const Entry Entries[] = {
     {Config::QuoteProvider, "QuoteSource/provider", QLatin1String(Config::NoProvider)},
     {Config::QuoteApiKey, "QuoteSource/apiKey", QString()},
     {Config::TableCookies, "cookieJar", QVariantList()},
+    // The level board's method and period as the methods page names them,
+    // whether it watches from the tray, and the symbols whose alerts are off.
+    {Config::BoardMethod, "LevelBoard/method", QStringLiteral("tallowick")},
+    {Config::BoardPeriod, "LevelBoard/period", QStringLiteral("d")},
+    {Config::BoardWatch, "LevelBoard/watch", false},
+    {Config::BoardAlertsOff, "LevelBoard/alertsOff", QStringList()},
 };
 
 const Entry &entry(Config::Key key)

@@ -19,6 +19,10 @@ public:
         QuoteProvider,
         QuoteApiKey,
         TableCookies,
+        BoardMethod,
+        BoardPeriod,
+        BoardWatch,
+        BoardAlertsOff,
     };
 
     static const char Organization[];

@@ -6,6 +6,7 @@
 
 namespace {
 
+const QTime Opening(9, 30);
 const QTime Close(16, 0);
 
 // When each provider's bar of a session is final, New York time. Tiingo
@@ -89,9 +90,11 @@ ExchangeCalendar::ExchangeCalendar(const QString &providerId)
     }
 }
 
+// Made once: reading the zone's rules costs far more than any use of them.
 QTimeZone ExchangeCalendar::zone()
 {
-    return QTimeZone(QByteArrayLiteral("America/New_York"));
+    static const QTimeZone newYork(QByteArrayLiteral("America/New_York"));
+    return newYork;
 }
 
 QDate ExchangeCalendar::today(const QDateTime &now)
@@ -123,6 +126,11 @@ QDate ExchangeCalendar::sessionAfter(const QDate &day)
     while (!isSession(session))
         session = session.addDays(1);
     return session;
+}
+
+QDateTime ExchangeCalendar::openingOf(const QDate &session)
+{
+    return QDateTime(session, Opening, zone());
 }
 
 QDateTime ExchangeCalendar::closeOf(const QDate &session)

@@ -30,6 +30,7 @@ public:
     static QDate sessionOnOrBefore(const QDate &day);
     // The first session after day.
     static QDate sessionAfter(const QDate &day);
+    static QDateTime openingOf(const QDate &session);
     static QDateTime closeOf(const QDate &session);
     // When the provider's bar of session is final.
     QDateTime publicationOf(const QDate &session) const;

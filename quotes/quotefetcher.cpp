@@ -45,8 +45,7 @@ void QuoteFetcher::fetch(const QuoteJob &job, const Done &done)
     auto known = waiting.find(id);
     if (known == waiting.end()) {
         known = waiting.insert(id, Waiting{job, {}});
-        if (!limiters.contains(provider))
-            limiters.insert(provider, RateLimiter(job.limit));
+        limiterOf(provider, job.limit);
         queues[provider].append(id);
     }
     known->waiters.append(Waiter{done, job.deadline});
@@ -119,12 +118,17 @@ void QuoteFetcher::pump(const QString &provider)
     }
 }
 
-void QuoteFetcher::send(const QString &id)
+RateLimiter &QuoteFetcher::limiterOf(const QString &provider, const RateLimit &limit)
+{
+    if (!limiters.contains(provider))
+        limiters.insert(provider, RateLimiter(limit));
+    return limiters[provider];
+}
+
+QNetworkReply *QuoteFetcher::get(QNetworkRequest request)
 {
     if (!network)
         network = new QNetworkAccessManager(this);
-    const QuoteJob &job = waiting[id].job;
-    QNetworkRequest request = job.provider->request(job.base, job.query, job.key, job.today);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = network->get(request);
@@ -137,6 +141,21 @@ void QuoteFetcher::send(const QString &id)
         if (reply->bytesAvailable() > MaxAnswerBytes)
             giveUp(reply, QuoteFailure::BadAnswer);
     });
+    return reply;
+}
+
+QuoteFailure QuoteFetcher::transportFailure(QNetworkReply *reply)
+{
+    const QVariant givenUp = reply->property(GivenUpProperty);
+    if (givenUp.isValid())
+        return QuoteFailure(givenUp.toInt());
+    return unreachable(reply->error()) ? QuoteFailure::NoNetwork : QuoteFailure::None;
+}
+
+void QuoteFetcher::send(const QString &id)
+{
+    const QuoteJob &job = waiting[id].job;
+    QNetworkReply *reply = get(job.provider->request(job.base, job.query, job.key, job.today));
     connect(reply, &QNetworkReply::finished, this, [this, id, reply] { finish(id, reply); });
 }
 
@@ -144,16 +163,33 @@ void QuoteFetcher::finish(const QString &id, QNetworkReply *reply)
 {
     reply->deleteLater();
     const Waiting done = waiting.take(id);
-    const QVariant givenUp = reply->property(GivenUpProperty);
-    QuoteAnswer answer;
-    if (givenUp.isValid()) {
-        answer = QuoteAnswer::failed(QuoteFailure(givenUp.toInt()));
-    } else if (unreachable(reply->error())) {
-        answer = QuoteAnswer::failed(QuoteFailure::NoNetwork);
-    } else {
+    QuoteAnswer answer = QuoteAnswer::failed(transportFailure(reply));
+    if (answer.failure == QuoteFailure::None) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer = done.job.provider->read(status, reply->readAll());
     }
     for (const Waiter &waiter : done.waiters)
         waiter.done(answer);
+}
+
+void QuoteFetcher::fetchLive(const LiveJob &job, const LiveDone &done)
+{
+    RateLimiter &limiter = limiterOf(job.provider->id(), job.limit);
+    const int credits = job.provider->liveCredits(job.symbols.size());
+    const qint64 delay = limiter.delay(clock.elapsed(), credits - 1);
+    if (delay > 0) {
+        QTimer::singleShot(int(delay), this, [this, job, done] { fetchLive(job, done); });
+        return;
+    }
+    for (int i = 0; i < credits; ++i)
+        limiter.record(clock.elapsed());
+    QNetworkReply *reply = get(job.provider->liveRequest(job.base, job.symbols, job.key));
+    connect(reply, &QNetworkReply::finished, this, [job, done, reply] {
+        reply->deleteLater();
+        const QuoteFailure failure = transportFailure(reply);
+        if (failure != QuoteFailure::None)
+            return done(LiveAnswer::failed(failure));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        done(job.provider->readLive(status, reply->readAll(), job.symbols));
+    });
 }

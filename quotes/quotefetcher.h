@@ -32,6 +32,17 @@ struct QuoteJob
     QDeadlineTimer deadline{QDeadlineTimer::Forever};
 };
 
+// One request for several symbols' live prices.
+struct LiveJob
+{
+    std::shared_ptr<const QuoteProvider> provider;
+    QString key;
+    QUrl base;
+    // In QuoteQuery's normalised form.
+    QStringList symbols;
+    RateLimit limit;
+};
+
 // Asks the providers, on a thread of its own so that the GUI thread can
 // wait for an answer with a time limit. Requests to one provider queue up
 // behind its rate limit; a request for what is already asked for joins it.
@@ -41,6 +52,7 @@ class QuoteFetcher : public QObject
 
 public:
     using Done = std::function<void(const QuoteAnswer &)>;
+    using LiveDone = std::function<void(const LiveAnswer &)>;
 
     // An upstream request gives up after this long.
     static const int TimeLimitMs = ProviderTimeLimitMs;
@@ -55,6 +67,9 @@ public:
 
     // Call on the fetcher's thread; done runs there too.
     void fetch(const QuoteJob &job, const Done &done);
+    // The same for live prices, which spend the provider's rate limit with
+    // its bars: a request that the limit holds back goes once it allows.
+    void fetchLive(const LiveJob &job, const LiveDone &done);
 
 private:
     struct Waiter
@@ -76,6 +91,12 @@ private:
     void dropLate(const QString &provider);
     void send(const QString &id);
     void finish(const QString &id, QNetworkReply *reply);
+    // The request sent, given up after TimeLimitMs or beyond MaxAnswerBytes.
+    QNetworkReply *get(QNetworkRequest request);
+    // Why the reply has no answer to read, or None.
+    static QuoteFailure transportFailure(QNetworkReply *reply);
+    // The provider's limiter, made at its first request.
+    RateLimiter &limiterOf(const QString &provider, const RateLimit &limit);
 
     QNetworkAccessManager *network = nullptr;
     QHash<QString, Waiting> waiting;

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
 
 namespace {
 
@@ -53,6 +54,59 @@ QStringList QuoteProvider::ids()
 QString QuoteProvider::note() const
 {
     return QString();
+}
+
+bool QuoteProvider::hasLivePrices() const
+{
+    return false;
+}
+
+bool QuoteProvider::chargesLivePerSymbol() const
+{
+    return false;
+}
+
+int QuoteProvider::liveCredits(int symbols) const
+{
+    return chargesLivePerSymbol() ? symbols : 1;
+}
+
+QNetworkRequest QuoteProvider::liveRequest(const QUrl &, const QStringList &, const QString &) const
+{
+    return QNetworkRequest();
+}
+
+LiveAnswer QuoteProvider::readLive(int, const QByteArray &, const QStringList &) const
+{
+    return LiveAnswer::failed(QuoteFailure::BadAnswer);
+}
+
+QNetworkRequest QuoteProvider::listRequest(QUrl url, const QString &parameter,
+                                           const QStringList &symbols, QChar separator,
+                                           const QByteArray &authorization)
+{
+    QStringList tickers;
+    for (const QString &symbol : symbols)
+        tickers << QuoteQuery::encoded(QuoteQuery(symbol).ticker(separator));
+    url.setQuery(parameter + QLatin1Char('=') + tickers.join(QLatin1Char(',')));
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", authorization);
+    return request;
+}
+
+QString QuoteProvider::livePrice(const QJsonValue &value)
+{
+    const QString text = priceText(value, 1);
+    return text.toDouble() > 0 ? text : QString();
+}
+
+// Fractions beyond milliseconds are dropped: the date parser takes no more.
+QDateTime QuoteProvider::timeOf(const QString &text)
+{
+    static const QRegularExpression fraction(QStringLiteral("(\\.\\d{1,3})\\d*"));
+    QString trimmed = text;
+    trimmed.replace(fraction, QStringLiteral("\\1"));
+    return QDateTime::fromString(trimmed, Qt::ISODateWithMs);
 }
 
 QUrl QuoteProvider::endpoint(const QUrl &base, const QUrl &address, const QString &path)

@@ -1,6 +1,7 @@
 #ifndef QUOTEPROVIDER_H
 #define QUOTEPROVIDER_H
 
+#include "quotes/liveanswer.h"
 #include "quotes/quoteanswer.h"
 #include "quotes/quotequery.h"
 #include "quotes/ratelimiter.h"
@@ -14,8 +15,9 @@
 
 #include <memory>
 
-// A market-data service that answers with daily bars. Each knows its own
-// address, request and answer format; nothing else in the program does.
+// A market-data service that answers with daily bars, and some with live
+// prices. Each knows its own addresses, requests and answer formats;
+// nothing else in the program does.
 class QuoteProvider
 {
 public:
@@ -40,6 +42,19 @@ public:
     // there are none.
     virtual QuoteAnswer read(int httpStatus, const QByteArray &body) const = 0;
 
+    // Whether its free tier has live prices of the running session, for
+    // several symbols a request; none unless a provider says so.
+    virtual bool hasLivePrices() const;
+    // Whether such a request spends a credit of rateLimit() for each symbol
+    // it names, rather than one for all.
+    virtual bool chargesLivePerSymbol() const;
+    int liveCredits(int symbols) const;
+    // symbols in QuoteQuery's normalised form; the answer is keyed by them.
+    virtual QNetworkRequest liveRequest(const QUrl &base, const QStringList &symbols,
+                                        const QString &key) const;
+    virtual LiveAnswer readLive(int httpStatus, const QByteArray &body,
+                                const QStringList &symbols) const;
+
     // Null for "none" and for anything unknown.
     static std::unique_ptr<QuoteProvider> create(const QString &id);
     static QStringList ids();
@@ -57,6 +72,15 @@ protected:
     // divided by divisor; a price that is none is left a null string.
     static PriceBar barOf(const QDate &date, const QJsonObject &row, const char *const names[4],
                           double divisor = 1);
+    // A live request: url with the symbols in the provider's notation
+    // (separator before a class share's letter), comma-separated, as
+    // parameter; authorization its header.
+    static QNetworkRequest listRequest(QUrl url, const QString &parameter, const QStringList &symbols,
+                                       QChar separator, const QByteArray &authorization);
+    // A live price: positive and finite, as plain decimal text; null otherwise.
+    static QString livePrice(const QJsonValue &value);
+    // A moment as the providers write it ("2026-03-13T10:42:00.123456789-04:00").
+    static QDateTime timeOf(const QString &text);
     // The same, prices named "open", "high", "low" and "close".
     static PriceBar barOf(const QDate &date, const QJsonObject &row, double divisor = 1);
     // The bars read off an answer's rows, leaving out undated ones: no rows

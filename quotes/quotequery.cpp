@@ -1,5 +1,7 @@
 #include "quotes/quotequery.h"
 
+#include "core/scripttext.h"
+
 #include <QRegularExpression>
 
 const char QuoteQuery::ServiceHost[] = "query.tallowick.example";
@@ -13,33 +15,6 @@ const char SymbolStart[] = "?s=";
 const char PeriodStart[] = "&g=";
 const char PeriodLetters[] = "dwm";
 
-// Undoes the script engine's escape(): %XX is a Latin-1 character, %uXXXX a
-// UTF-16 unit.
-QString unescape(const QString &text)
-{
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        bool ok = false;
-        if (text.at(i) == QLatin1Char('%') && text.mid(i + 1, 1) == QLatin1String("u")) {
-            const ushort unit = text.mid(i + 2, 4).toUShort(&ok, 16);
-            if (ok && text.mid(i + 2, 4).size() == 4) {
-                out += QChar(unit);
-                i += 5;
-                continue;
-            }
-        } else if (text.at(i) == QLatin1Char('%')) {
-            const ushort byte = text.mid(i + 1, 2).toUShort(&ok, 16);
-            if (ok && text.mid(i + 1, 2).size() == 2) {
-                out += QChar(byte);
-                i += 2;
-                continue;
-            }
-        }
-        out += text.at(i);
-    }
-    return out;
-}
-
 // The statement as the page wrote it, one level of escaping taken off. The
 // raw query is split before decoding: the symbol's own '&' is still %26.
 QString statementOf(const QUrl &url)
@@ -47,7 +22,7 @@ QString statementOf(const QUrl &url)
     const QStringList parameters = url.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
     for (const QString &parameter : parameters) {
         if (parameter.startsWith(QLatin1String("q=")))
-            return unescape(parameter.mid(2));
+            return ScriptText::unescape(parameter.mid(2));
     }
     return QString();
 }

@@ -60,6 +60,16 @@ QString naming(QString line, const QStringList &symbols)
     return line;
 }
 
+// done, called on the fetcher's thread, runs on context's.
+template<typename Answer>
+std::function<void(const Answer &)> onThreadOf(QObject *context,
+                                               const std::function<void(const Answer &)> &done)
+{
+    return [context, done](const Answer &answer) {
+        QMetaObject::invokeMethod(context, [done, answer] { done(answer); }, Qt::QueuedConnection);
+    };
+}
+
 struct Outcome
 {
     QMutex mutex;
@@ -164,6 +174,18 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
     }, Qt::QueuedConnection);
 }
 
+std::optional<QString> QuoteService::keyFor(const QuoteQuery &query, QuoteFailure *failure)
+{
+    const std::optional<QString> apiKey = storedKey();
+    if (!apiKey)
+        *failure = QuoteFailure::KeyringSilent;
+    else if (apiKey->isEmpty())
+        *failure = QuoteFailure::NoKey;
+    else if (!isTicker(query.symbol()))
+        *failure = QuoteFailure::UnknownSymbol;
+    return apiKey;
+}
+
 QuoteAnswer QuoteService::answer(const QuoteQuery &query, const Symbols &together)
 {
     if (!source)
@@ -171,13 +193,10 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query, const Symbols &togethe
     joinClick();
     const QDeadlineTimer deadline =
         std::min(QDeadlineTimer(QuoteFetcher::TimeLimitMs + WaitSlackMs), click.deadline);
-    const std::optional<QString> apiKey = storedKey();
-    if (!apiKey)
-        return QuoteAnswer::failed(QuoteFailure::KeyringSilent);
-    if (apiKey->isEmpty())
-        return QuoteAnswer::failed(QuoteFailure::NoKey);
-    if (!isTicker(query.symbol()))
-        return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
+    QuoteFailure unaskable = QuoteFailure::None;
+    const std::optional<QString> apiKey = keyFor(query, &unaskable);
+    if (unaskable != QuoteFailure::None)
+        return QuoteAnswer::failed(unaskable);
     if (down != QuoteFailure::None && !downUntil.hasExpired())
         return QuoteAnswer::failed(down);
     if (together && !click.batched) {
@@ -235,12 +254,38 @@ void QuoteService::test(const QString &providerId, const QString &apiKey, const 
 {
     const std::shared_ptr<const QuoteProvider> chosen = QuoteProvider::create(providerId);
     const QDateTime now = clock();
-    submit(makeJob(chosen, apiKey, QuoteQuery(symbol), now), now,
-           [this, done](const QuoteAnswer &answer) {
-               QMetaObject::invokeMethod(this, [done, answer] { done(answer); },
-                                         Qt::QueuedConnection);
-           },
-           false);
+    submit(makeJob(chosen, apiKey, QuoteQuery(symbol), now), now, onThreadOf(this, done), false);
+}
+
+void QuoteService::fetch(const QuoteQuery &query, const Done &done)
+{
+    if (!source)
+        return done(QuoteAnswer::failed(QuoteFailure::NoSource));
+    QuoteFailure unaskable = QuoteFailure::None;
+    const std::optional<QString> apiKey = keyFor(query, &unaskable);
+    if (unaskable != QuoteFailure::None)
+        return done(QuoteAnswer::failed(unaskable));
+    const QDateTime now = clock();
+    if (const std::optional<QuoteAnswer> known = cache.find(source->id(), query, now))
+        return done(*known);
+    submit(makeJob(source, *apiKey, query, now), now, onThreadOf(this, done));
+}
+
+void QuoteService::live(const QStringList &symbols, const LiveDone &done)
+{
+    if (!source || !source->hasLivePrices())
+        return done(LiveAnswer::failed(QuoteFailure::NoSource));
+    const std::optional<QString> apiKey = storedKey();
+    if (!apiKey || apiKey->isEmpty())
+        return done(LiveAnswer::failed(apiKey ? QuoteFailure::NoKey : QuoteFailure::KeyringSilent));
+    QStringList asked;
+    for (const QString &symbol : symbols)
+        asked << QuoteQuery(symbol).symbol();
+    const LiveJob job{source, *apiKey, addressOverride(), asked, source->rateLimit()};
+    QuoteFetcher *target = fetcher;
+    const LiveDone answered = onThreadOf(this, done);
+    QMetaObject::invokeMethod(fetcher, [target, job, answered] { target->fetchLive(job, answered); },
+                              Qt::QueuedConnection);
 }
 
 void QuoteService::joinClick()

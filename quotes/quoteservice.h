@@ -30,6 +30,7 @@ class QuoteService : public QObject
 public:
     using Clock = std::function<QDateTime()>;
     using Done = std::function<void(const QuoteAnswer &)>;
+    using LiveDone = std::function<void(const LiveAnswer &)>;
     using Symbols = std::function<QStringList()>;
 
     static const int ClickBudgetMs = 12000;
@@ -56,6 +57,13 @@ public:
     QuoteAnswer answer(const QuoteQuery &query, const Symbols &together = Symbols());
     // Fetches what the cache lacks, in the background.
     void warmUp(const QStringList &symbols);
+    // The bar for a query without waiting for it: from the cache at once,
+    // else done runs on this thread when the provider has answered.
+    void fetch(const QuoteQuery &query, const Done &done);
+    // Live prices of the running session for several symbols, in one
+    // request within the provider's rate limit; done runs on this thread.
+    // Fails at once where the source has none.
+    void live(const QStringList &symbols, const LiveDone &done);
     // Asks a provider with a key not yet stored; done runs on this thread.
     void test(const QString &providerId, const QString &key, const QString &symbol,
               const Done &done);
@@ -95,6 +103,8 @@ private:
     // The stored key, read when first needed; nothing while the keyring
     // holds it back.
     std::optional<QString> storedKey();
+    // The stored key if the query can be asked for with it; else why not.
+    std::optional<QString> keyFor(const QuoteQuery &query, QuoteFailure *failure);
     void joinClick();
     void endClick();
     QStringList failureLines() const;

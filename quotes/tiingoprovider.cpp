@@ -24,6 +24,17 @@ QuoteFailure messageFailure(QString message)
     return QuoteFailure::BadAnswer;
 }
 
+// An answer that is no list of rows says what went wrong: in its words,
+// else by its status.
+QuoteFailure errorOf(QuoteFailure byStatus, const QJsonDocument &document, const QByteArray &body)
+{
+    const QString message = document.isObject()
+                                ? document.object().value(QLatin1String("detail")).toString()
+                                : QString::fromUtf8(body.left(200));
+    const QuoteFailure failure = messageFailure(message);
+    return failure == QuoteFailure::BadAnswer && byStatus != QuoteFailure::None ? byStatus : failure;
+}
+
 bool newer(const QJsonObject &a, const QJsonObject &b)
 {
     return a.value(QLatin1String("date")).toString() > b.value(QLatin1String("date")).toString();
@@ -62,15 +73,8 @@ QNetworkRequest TiingoProvider::request(const QUrl &base, const QuoteQuery &quer
 QuoteAnswer TiingoProvider::read(int httpStatus, const QByteArray &body) const
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isArray()) {
-        const QString message = document.isObject()
-                                    ? document.object().value(QLatin1String("detail")).toString()
-                                    : QString::fromUtf8(body.left(200));
-        QuoteFailure failure = messageFailure(message);
-        if (failure == QuoteFailure::BadAnswer && statusFailure(httpStatus) != QuoteFailure::None)
-            failure = statusFailure(httpStatus);
-        return QuoteAnswer::failed(failure);
-    }
+    if (!document.isArray())
+        return QuoteAnswer::failed(errorOf(statusFailure(httpStatus), document, body));
     if (statusFailure(httpStatus) != QuoteFailure::None)
         return QuoteAnswer::failed(statusFailure(httpStatus));
 
@@ -89,4 +93,45 @@ QuoteAnswer TiingoProvider::read(int httpStatus, const QByteArray &body) const
             laterSplits *= split;
     }
     return answerOf(bars);
+}
+
+bool TiingoProvider::hasLivePrices() const
+{
+    return true;
+}
+
+// IEX's top of book: one request for all symbols, however many.
+QNetworkRequest TiingoProvider::liveRequest(const QUrl &base, const QStringList &symbols,
+                                            const QString &key) const
+{
+    return listRequest(endpoint(base, address(), QStringLiteral("/iex/")), QStringLiteral("tickers"),
+                       symbols, '-', "Token " + key.toUtf8());
+}
+
+// A list with a row for each ticker it knows. "last" is IEX's last sale,
+// null without an exchange agreement; "tngoLast" is Tiingo's reference
+// price, there either way.
+LiveAnswer TiingoProvider::readLive(int httpStatus, const QByteArray &body,
+                                    const QStringList &symbols) const
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isArray())
+        return LiveAnswer::failed(errorOf(statusFailure(httpStatus), document, body));
+    if (statusFailure(httpStatus) != QuoteFailure::None)
+        return LiveAnswer::failed(statusFailure(httpStatus));
+
+    LiveAnswer answer;
+    const QJsonArray rows = document.array();
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString ticker = row.value(QLatin1String("ticker")).toString().toUpper();
+        const QString last = livePrice(row.value(QLatin1String("last")));
+        const QString price = last.isNull() ? livePrice(row.value(QLatin1String("tngoLast"))) : last;
+        const QString time = row.value(QLatin1String(last.isNull() ? "timestamp" : "lastSaleTimestamp")).toString();
+        for (const QString &symbol : symbols) {
+            if (!price.isNull() && QuoteQuery(symbol).ticker('-') == ticker)
+                answer.quotes.insert(symbol, {price, timeOf(time)});
+        }
+    }
+    return answer;
 }

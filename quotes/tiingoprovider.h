@@ -14,6 +14,11 @@ public:
     QNetworkRequest request(const QUrl &base, const QuoteQuery &query, const QString &key,
                             const QDate &today) const override;
     QuoteAnswer read(int httpStatus, const QByteArray &body) const override;
+    bool hasLivePrices() const override;
+    QNetworkRequest liveRequest(const QUrl &base, const QStringList &symbols,
+                                const QString &key) const override;
+    LiveAnswer readLive(int httpStatus, const QByteArray &body,
+                        const QStringList &symbols) const override;
 };
 
 #endif // TIINGOPROVIDER_H

@@ -17,6 +17,25 @@ QuoteFailure badParameter(const QString &message)
     return QuoteFailure::BadAnswer;
 }
 
+bool isError(const QJsonObject &object)
+{
+    return object.value(QLatin1String("status")).toString() == QLatin1String("error");
+}
+
+// An error object's failure; byCode is what its code says as an HTTP status.
+QuoteFailure errorOf(const QJsonObject &error, QuoteFailure byCode)
+{
+    const QuoteFailure failure = error.value(QLatin1String("code")).toInt() == 400
+                                     ? badParameter(error.value(QLatin1String("message")).toString())
+                                     : byCode;
+    return failure == QuoteFailure::None ? QuoteFailure::BadAnswer : failure;
+}
+
+int codeOf(const QJsonObject &error)
+{
+    return error.value(QLatin1String("code")).toInt();
+}
+
 }
 
 QString TwelveDataProvider::id() const { return QStringLiteral("twelvedata"); }
@@ -55,13 +74,8 @@ QNetworkRequest TwelveDataProvider::request(const QUrl &base, const QuoteQuery &
 QuoteAnswer TwelveDataProvider::read(int httpStatus, const QByteArray &body) const
 {
     const QJsonObject root = QJsonDocument::fromJson(body).object();
-    if (root.value(QLatin1String("status")).toString() == QLatin1String("error")) {
-        const int code = root.value(QLatin1String("code")).toInt();
-        const QuoteFailure failure = code == 400
-                                         ? badParameter(root.value(QLatin1String("message")).toString())
-                                         : statusFailure(code);
-        return QuoteAnswer::failed(failure == QuoteFailure::None ? QuoteFailure::BadAnswer : failure);
-    }
+    if (isError(root))
+        return QuoteAnswer::failed(errorOf(root, statusFailure(codeOf(root))));
     if (statusFailure(httpStatus) != QuoteFailure::None)
         return QuoteAnswer::failed(statusFailure(httpStatus));
     if (!root.value(QLatin1String("values")).isArray())
@@ -74,4 +88,54 @@ QuoteAnswer TwelveDataProvider::read(int httpStatus, const QByteArray &body) con
         bars.append(barOf(dateOf(day.value(QLatin1String("datetime")).toString()), day));
     }
     return answerOf(bars);
+}
+
+bool TwelveDataProvider::hasLivePrices() const
+{
+    return true;
+}
+
+bool TwelveDataProvider::chargesLivePerSymbol() const
+{
+    return true;
+}
+
+QNetworkRequest TwelveDataProvider::liveRequest(const QUrl &base, const QStringList &symbols,
+                                                const QString &key) const
+{
+    return listRequest(endpoint(base, address(), QStringLiteral("/price")), QStringLiteral("symbol"),
+                       symbols, '.', "apikey " + key.toUtf8());
+}
+
+// One symbol answers {"price": "..."}; several an object with one such
+// answer, or an error, under each symbol. A symbol it does not know is no
+// failure of the request: that symbol just has no price.
+LiveAnswer TwelveDataProvider::readLive(int httpStatus, const QByteArray &body,
+                                        const QStringList &symbols) const
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonObject root = document.object();
+    if (!document.isObject())
+        return LiveAnswer::failed(statusFailure(httpStatus) == QuoteFailure::None ? QuoteFailure::BadAnswer
+                                                                                  : statusFailure(httpStatus));
+    LiveAnswer answer;
+    if (isError(root)) {
+        const QuoteFailure failure = errorOf(root, statusFailure(codeOf(root)));
+        return failure == QuoteFailure::UnknownSymbol ? answer : LiveAnswer::failed(failure);
+    }
+    for (const QString &symbol : symbols) {
+        const QJsonObject one = symbols.size() == 1 ? root : root.value(QuoteQuery(symbol).ticker('.')).toObject();
+        if (isError(one)) {
+            const QuoteFailure failure = errorOf(one, statusFailure(codeOf(one)));
+            if (failure != QuoteFailure::UnknownSymbol)
+                return LiveAnswer::failed(failure);
+            continue;
+        }
+        const QString price = livePrice(one.value(QLatin1String("price")));
+        if (!price.isNull())
+            answer.quotes.insert(symbol, {price, QDateTime()});
+    }
+    if (answer.quotes.isEmpty() && statusFailure(httpStatus) != QuoteFailure::None)
+        return LiveAnswer::failed(statusFailure(httpStatus));
+    return answer;
 }

@@ -39,6 +39,7 @@ CalcTable::CalcTable(QWidget *parent)
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, SIGNAL(linkClicked(QUrl)), this, SLOT(linkCliked(QUrl)));
     connect(page, SIGNAL(contentsChanged()), jar, SLOT(saveCookies()));
+    connect(jar, &cookieJar::saved, this, &CalcTable::rowsStored);
     connect(ui->webView, &QWebView::loadFinished, this, [this] {
         if (isVisible())
             opened();

@@ -36,6 +36,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // A help link in the page: the bundled help page to show.
     void helpRequested(const QUrl &page);
+    // The page stored its rows anew (StoredTable reads them).
+    void rowsStored();
 
 protected:
     void changeEvent(QEvent *e) override;

@@ -1,5 +1,6 @@
 #include "table/cookiejar.h"
 
+#include "common/storedtable.h"
 #include "core/config.h"
 
 #include <QNetworkCookie>
@@ -72,10 +73,7 @@ cookieJar::~cookieJar()
 
 void cookieJar::load()
 {
-    const QVariantList elements = settings->value(Config::name(Config::TableCookies)).toList();
-    QList<QNetworkCookie> cookies;
-    for (const QVariant &element : elements)
-        cookies += QNetworkCookie::parseCookies(element.toByteArray());
+    const QList<QNetworkCookie> cookies = StoredTable::cookies();
     setAllCookies(storable(cookies));
     // Cookies the store should not hold make it differ from what the jar
     // writes, so the next save drops them.
@@ -106,4 +104,5 @@ void cookieJar::saveCookies()
         return;
     stored = cookies;
     settings->setValue(Config::name(Config::TableCookies), stored);
+    Q_EMIT saved();
 }

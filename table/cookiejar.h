@@ -29,6 +29,11 @@ public:
 public Q_SLOTS:
     void saveCookies();
 
+Q_SIGNALS:
+    // The store now holds other cookies than before: the table's rows may
+    // have changed.
+    void saved();
+
 private:
     void load();
 

@@ -2,6 +2,7 @@
 
 #include "httpstub.h"
 
+#include <QDateTime>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -98,18 +99,26 @@ QByteArray tiingo(Case what, const QString &ticker)
     return json('[' + rows.join(',') + ']');
 }
 
-QByteArray twelveData(Case what, const QString &symbol)
+// Twelve Data's error object, or nothing where what is no error.
+QByteArray twelveDataError(Case what, const QString &symbol)
 {
     switch (what) {
     case Case::Refused:
-        return json(R"({"code":401,"message":"**apikey** parameter is incorrect or not specified.","status":"error"})");
+        return R"({"code":401,"message":"**apikey** parameter is incorrect or not specified.","status":"error"})";
     case Case::Unknown:
-        return json(R"({"code":400,"message":"**symbol** not found: )" + symbol.toUtf8()
-                    + R"(. Please specify it correctly according to API Documentation.","status":"error"})");
+        return R"({"code":400,"message":"**symbol** not found: )" + symbol.toUtf8()
+               + R"(. Please specify it correctly according to API Documentation.","status":"error"})";
     case Case::Limit:
-        return json(R"({"code":429,"message":"You have run out of API credits for the current minute.","status":"error"})");
-    default: break;
+        return R"({"code":429,"message":"You have run out of API credits for the current minute.","status":"error"})";
+    default: return QByteArray();
     }
+}
+
+QByteArray twelveData(Case what, const QString &symbol)
+{
+    const QByteArray error = twelveDataError(what, symbol);
+    if (!error.isEmpty())
+        return json(error);
     QByteArrayList rows;
     for (int i = int(std::size(Bars)) - 1; i >= 0; --i) {
         const Bar &bar = Bars[i];
@@ -269,13 +278,72 @@ void ProviderStandIn::serve(QTcpSocket *socket)
     });
 }
 
+void ProviderStandIn::setLivePrice(const QString &ticker, double price)
+{
+    QMutexLocker lock(&mutex);
+    livePrices.insert(ticker, price);
+}
+
+double ProviderStandIn::livePrice(const QString &ticker) const
+{
+    QMutexLocker lock(&mutex);
+    return livePrices.value(ticker, std::end(Bars)[-1].close);
+}
+
+// Tiingo leaves out what it does not know; Twelve Data answers one symbol
+// alone, several each under its own name. A failure of the whole request
+// answers for all.
+QByteArray ProviderStandIn::liveAnswer(bool tiingo, const QStringList &tickers, const QString &key,
+                                       bool limited) const
+{
+    const Provider provider = tiingo ? Provider::Tiingo : Provider::TwelveData;
+    const QDateTime now = QDateTime(QDate(2026, 3, 13), QTime(14, 0), Qt::UTC).addMSecs(clock.elapsed());
+    QByteArrayList rows;
+    for (const QString &ticker : tickers) {
+        const Case what = caseFor(provider, ticker, key, limited);
+        if (what == Case::Refused || what == Case::Limit)
+            return tiingo ? ::tiingo(what, ticker) : twelveData(what, ticker);
+        if (what == Case::Stall)
+            return QByteArray();
+        if (what == Case::Unknown && tiingo)
+            continue;
+        QByteArray row = what == Case::Unknown ? twelveDataError(what, ticker)
+                                               : R"({"price":")" + fixed(livePrice(ticker), 5) + R"("})";
+        if (tiingo) {
+            row = R"({"ticker":")" + ticker.toUtf8() + R"(","timestamp":")"
+                  + now.toOffsetFromUtc(-4 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8()
+                  + R"(123456-04:00","lastSaleTimestamp":null,"last":null,"tngoLast":)"
+                  + QByteArray::number(livePrice(ticker)) + R"(,"prevClose":172.1,"mid":null,"volume":null})";
+        } else if (tickers.size() > 1) {
+            row = '"' + ticker.toUtf8() + "\":" + row;
+        }
+        rows << row;
+    }
+    if (tiingo)
+        return json('[' + rows.join(',') + ']');
+    return json(tickers.size() > 1 ? '{' + rows.join(',') + '}' : rows.value(0));
+}
+
 QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &authorization,
-                                   bool limited) const
+                                   bool limited)
 {
     const QUrl url(QLatin1String("http://stand.in") + QString::fromLatin1(target));
     const QUrlQuery query(url);
     static const QRegularExpression tiingoPath(QStringLiteral("^/tiingo/daily/([^/]+)/prices$"));
     const QRegularExpressionMatch tiingoMatch = tiingoPath.match(url.path());
+
+    if (url.path() == QLatin1String("/standin/live")) {
+        setLivePrice(query.queryItemValue(QStringLiteral("symbol")),
+                     query.queryItemValue(QStringLiteral("price")).toDouble());
+        return HttpStub::response(200, "text/plain", "ok\n");
+    }
+    const QString live = query.queryItemValue(url.path() == QLatin1String("/price") ? QStringLiteral("symbol")
+                                                                                     : QStringLiteral("tickers"),
+                                              QUrl::FullyDecoded);
+    if (url.path() == QLatin1String("/iex/"))
+        return liveAnswer(true, live.split(QLatin1Char(',')), keyIn(authorization, "Token "), limited);
+    if (url.path() == QLatin1String("/price"))
+        return liveAnswer(false, live.split(QLatin1Char(',')), keyIn(authorization, "apikey "), limited);
 
     Provider provider = Provider::None;
     QString ticker;

@@ -4,6 +4,7 @@
 #include "loopbackserver.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QStringList>
@@ -17,6 +18,12 @@ class QTcpSocket;
 // they document: Tiingo (/tiingo/daily/T/prices), Twelve Data (/time_series)
 // and Alpha Vantage (/query). It serves on a thread of its own because the
 // program's pages wait for their answers on the GUI thread.
+//
+// Live prices too, at Tiingo (/iex/?tickers=A,B) and Twelve Data
+// (/price?symbol=A,B): each stock's price is its last close until set, by
+// setLivePrice() or by a request for /standin/live?symbol=IBM&price=173.5
+// (for scripts). Tiingo's answer is taken at 10:00 New York on the session
+// after the last bar, plus the time the stand-in has run.
 //
 // Every stock has the same six weeks of daily bars, 2026-01-29 to 2026-03-12
 // (see providerstandin.cpp); a class share is known only in the provider's own
@@ -47,6 +54,8 @@ public:
     void setDelay(int ms);
     // Beyond requests in any window of windowMs, the provider's limit answer.
     void setRateLimit(int requests, int windowMs);
+    // ticker in the provider's notation.
+    void setLivePrice(const QString &ticker, double price);
 
     // Request targets as received ("/time_series?symbol=IBM&..."), and when
     // they arrived, in ms since the stand-in started.
@@ -57,7 +66,9 @@ public:
 private:
     void serve(QTcpSocket *socket) override;
     QByteArray answer(const QByteArray &target, const QByteArray &authorization,
-                      bool overLimit) const;
+                      bool overLimit);
+    QByteArray liveAnswer(bool tiingo, const QStringList &tickers, const QString &key, bool overLimit) const;
+    double livePrice(const QString &ticker) const;
     bool overLimit(qint64 now);
 
     std::atomic<int> delayMs{0};
@@ -68,6 +79,7 @@ private:
     mutable QMutex mutex;
     QStringList targets;
     QList<qint64> times;
+    QHash<QString, double> livePrices;
 };
 
 #endif // PROVIDERSTANDIN_H

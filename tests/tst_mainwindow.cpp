@@ -1,5 +1,6 @@
 #include "about/about.h"
 #include "app/tallowickcalculator.h"
+#include "board/levelboard.h"
 #include "common/webconfig.h"
 #include "help/abouthelp.h"
 #include "help/helpsystem.h"
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void exitClosesWindow();
     void windowKeys_data();
     void windowKeys();
+    void boardKey_data();
+    void boardKey();
     void tabOrder_data();
     void tabOrder();
 
@@ -89,13 +92,13 @@ void TestMainWindow::menus()
         QStringList entries;
         const auto actions = menuAction->menu()->actions();
         for (QAction *action : actions) {
-            entries << action->text();
-            QVERIFY(action->shortcut().isEmpty());
+            const QString shortcut = action->shortcut().toString();
+            entries << (shortcut.isEmpty() ? action->text() : action->text() + QLatin1Char('\t') + shortcut);
         }
         contents << entries.join(QLatin1Char('|'));
     }
     QCOMPARE(titles, QStringList({"&File", "&Tools", "&Help"}));
-    QCOMPARE(contents, QStringList({"&Exit", QString::fromUtf8("Calc Table|Quote Source…"),
+    QCOMPARE(contents, QStringList({"&Exit", QString::fromUtf8("Calc Table|Quote Source…|Level &Board\tCtrl+B"),
                                     "&Help|&About"}));
 }
 
@@ -196,6 +199,12 @@ QWidget *TestMainWindow::windowNamed(const QString &name) const
         TestSupport::menuEntry(window, name)->trigger();
         return window->findChild<QuoteSourceDialog *>();
     }
+    if (name == QLatin1String("board")) {
+        // Made when first opened.
+        if (!topLevel<LevelBoard>())
+            window->findChild<QAction *>(QStringLiteral("actionLevel_Board"))->trigger();
+        return topLevel<LevelBoard>();
+    }
     return nullptr;
 }
 
@@ -229,12 +238,40 @@ void TestMainWindow::windowKeys_data()
 
     const QKeySequence quit(Qt::CTRL | Qt::Key_Q);
     const QKeySequence escape(Qt::Key_Escape);
-    for (const char *name : {"main", "table", "help", "About", "About Help", "Quote Source"})
+    for (const char *name : {"main", "table", "help", "About", "About Help", "Quote Source", "board"})
         QTest::addRow("%s: Ctrl+Q quits", name) << name << quit << true;
     QTest::newRow("table: Ctrl+W closes") << "table" << QKeySequence(Qt::CTRL | Qt::Key_W) << false;
     QTest::newRow("help: Escape closes") << "help" << escape << false;
     QTest::newRow("About: Escape closes") << "About" << escape << false;
     QTest::newRow("Quote Source: Escape closes") << "Quote Source" << escape << false;
+    QTest::newRow("board: Escape closes") << "board" << escape << false;
+}
+
+// Ctrl+B opens the level board from the main and table windows, the
+// keyboard in their pages.
+void TestMainWindow::boardKey_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("main") << "main";
+    QTest::newRow("table") << "table";
+}
+
+void TestMainWindow::boardKey()
+{
+    QFETCH(QString, name);
+    if (LevelBoard *board = topLevel<LevelBoard>())
+        board->hide();
+    QWidget *target = windowNamed(name);
+    target->show();
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    target->findChild<QWebView *>()->setFocus();
+    QTest::keySequence(target->windowHandle(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    QTRY_VERIFY(topLevel<LevelBoard>() && topLevel<LevelBoard>()->isVisible());
+    QCOMPARE(topLevel<LevelBoard>()->windowTitle(), QStringLiteral("Tallowick Level Board"));
+    topLevel<LevelBoard>()->hide();
+    if (target != window)
+        target->hide();
 }
 
 void TestMainWindow::windowKeys()

@@ -62,6 +62,33 @@ const Row Wednesday{"2026-03-11", "168.5", "170.25", "167.5", "169.9"};
 const Row Thursday{"2026-03-12", "171", "172.75", "170.5", "172.1"};
 const char ThursdayBar[] = "2026-03-12|171.00|172.75|170.50|172.10";
 
+// "BRK.A=735000.00|IBM=173.50@2026-03-13T14:42:00.123Z": each symbol's live
+// price, with its time in UTC where the provider gives one; or the failure.
+QString liveText(const LiveAnswer &answer)
+{
+    if (answer.failure != QuoteFailure::None)
+        return invalid(answer.failure);
+    QStringList quotes;
+    for (auto quote = answer.quotes.cbegin(); quote != answer.quotes.cend(); ++quote) {
+        const QDateTime time = quote->time.toUTC();
+        quotes << quote.key() + QLatin1Char('=') + quote->price
+                      + (time.isValid() ? QLatin1Char('@') + time.toString(Qt::ISODateWithMs) : QString());
+    }
+    quotes.sort();
+    return quotes.join(QLatin1Char('|'));
+}
+
+// Tiingo's top of book for a ticker, prices as JSON numbers or null.
+QByteArray iexRow(const char *ticker, const char *last, const char *tngoLast)
+{
+    return QByteArray(R"({"ticker":")") + ticker
+           + R"(","timestamp":"2026-03-13T10:42:00.123456789-04:00","quoteTimestamp":null,)"
+             R"("lastSaleTimestamp":)" + (QByteArray(last) == "null" ? "null" : R"("2026-03-13T10:41:59.5-04:00")")
+           + R"(,"last":)" + last + R"(,"lastSize":null,"tngoLast":)" + tngoLast
+           + R"(,"prevClose":172.1,"open":172.4,"high":173.9,"low":172.2,"mid":null,"volume":null,)"
+             R"("bidSize":null,"bidPrice":null,"askSize":null,"askPrice":null})";
+}
+
 // What a page gets of an answer read at noon: Thursday's bar, or the failure.
 QString shown(const QuoteAnswer &read)
 {
@@ -84,6 +111,10 @@ private Q_SLOTS:
     void read();
     void request_data();
     void request();
+    void readLive_data();
+    void readLive();
+    void liveRequest_data();
+    void liveRequest();
 };
 
 void TestProviders::read_data()
@@ -265,6 +296,124 @@ void TestProviders::request()
         QUrl(), QuoteQuery(symbol), QStringLiteral("k3y"), QDate(2026, 3, 12));
     QCOMPARE(request.url().toString(QUrl::FullyEncoded), address);
     QCOMPARE(request.rawHeader("Authorization"), authorization);
+}
+
+void TestProviders::readLive_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QStringList>("symbols");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char *provider, const char *name) -> QTestData & {
+        return QTest::addRow("%s: %s", provider, name) << QString::fromLatin1(provider);
+    };
+    const QStringList both{"IBM", "BRK.A"};
+    const QStringList ibm{"IBM"};
+    const QString at = QStringLiteral("@2026-03-13T14:42:00.123Z");
+
+    row("tiingo", "reference prices, no exchange agreement")
+        << both << 200 << '[' + iexRow("IBM", "null", "173.5") + ',' + iexRow("BRK-A", "null", "735000") + ']'
+        << "BRK.A=735000.00" + at + "|IBM=173.50" + at;
+    row("tiingo", "the last sale where the exchange allows it")
+        << ibm << 200 << '[' + iexRow("IBM", "173.52", "173.5") + ']'
+        << "IBM=173.52@2026-03-13T14:41:59.500Z";
+    row("tiingo", "an unknown ticker left out")
+        << QStringList{"IBM", "NOSUCH"} << 200 << '[' + iexRow("IBM", "null", "173.5") + ']'
+        << "IBM=173.50" + at;
+    row("tiingo", "no price at all") << ibm << 200 << '[' + iexRow("IBM", "null", "null") + ']' << "";
+    row("tiingo", "a price of zero") << ibm << 200 << '[' + iexRow("IBM", "0", "0") + ']' << "";
+    row("tiingo", "invalid token") << both << 401 << QByteArray(R"({"detail":"Invalid token."})")
+                                   << invalid(QuoteFailure::KeyRefused);
+    row("tiingo", "hourly allocation")
+        << both << 429 << QByteArray(R"({"detail":"Error: You have run over your hourly request allocation."})")
+        << invalid(QuoteFailure::LimitReached);
+    row("tiingo", "daily allocation, plain text with HTTP 200")
+        << both << 200 << QByteArray("Error: You have run over your daily request allocation.")
+        << invalid(QuoteFailure::LimitReached);
+    row("tiingo", "HTTP 500 with a page") << both << 500 << QByteArray("<html><body>Internal error</body></html>")
+                                          << invalid(QuoteFailure::BadAnswer);
+    row("tiingo", "cut off") << both << 200 << QByteArray(R"([{"ticker":"IBM","tngoLast":17)")
+                             << invalid(QuoteFailure::BadAnswer);
+
+    row("twelvedata", "one symbol") << ibm << 200 << QByteArray(R"({"price":"173.50000"})") << "IBM=173.50";
+    row("twelvedata", "several, each under its name")
+        << both << 200 << QByteArray(R"({"IBM":{"price":"173.50000"},"BRK.A":{"price":"735000.00000"}})")
+        << "BRK.A=735000.00|IBM=173.50";
+    row("twelvedata", "an unknown one among several")
+        << QStringList{"IBM", "NOSUCH"} << 200
+        << QByteArray(R"({"IBM":{"price":"173.50000"},"NOSUCH":{"code":400,"message":"**symbol** not found: NOSUCH. Please specify it correctly according to API Documentation.","status":"error"}})")
+        << "IBM=173.50";
+    row("twelvedata", "one unknown symbol alone")
+        << QStringList{"NOSUCH"} << 200
+        << QByteArray(R"({"code":400,"message":"**symbol** not found: NOSUCH. Please specify it correctly according to API Documentation.","status":"error"})")
+        << "";
+    row("twelvedata", "a price that is no number") << ibm << 200 << QByteArray(R"({"price":"n/a"})") << "";
+    row("twelvedata", "key refused")
+        << both << 200 << QByteArray(R"({"code":401,"message":"**apikey** parameter is incorrect or not specified.","status":"error"})")
+        << invalid(QuoteFailure::KeyRefused);
+    row("twelvedata", "credits of the minute used")
+        << both << 200
+        << QByteArray(R"({"code":429,"message":"You have run out of API credits for the current minute. 10 API credits were used, with the current limit being 8.","status":"error"})")
+        << invalid(QuoteFailure::LimitReached);
+    row("twelvedata", "credits used, said under a symbol")
+        << both << 200
+        << QByteArray(R"({"IBM":{"price":"173.50000"},"BRK.A":{"code":429,"message":"You have run out of API credits for the current minute.","status":"error"}})")
+        << invalid(QuoteFailure::LimitReached);
+    row("twelvedata", "HTTP 500 with a page") << both << 500 << QByteArray("<html><body>Internal error</body></html>")
+                                              << invalid(QuoteFailure::BadAnswer);
+}
+
+void TestProviders::readLive()
+{
+    QFETCH(QString, provider);
+    QFETCH(QStringList, symbols);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+
+    QCOMPARE(liveText(QuoteProvider::create(provider)->readLive(status, body, symbols)), expected);
+}
+
+// One request for all symbols, in the provider's notation; what it spends
+// of the rate limit; Alpha Vantage has no live prices to ask for.
+void TestProviders::liveRequest_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<int>("credits");
+
+    QTest::newRow("tiingo") << "tiingo" << "" << "https://api.tiingo.com/iex/?tickers=IBM,BRK-A,VOD.L"
+                            << QByteArray("Token k3y") << 1;
+    QTest::newRow("tiingo, address replaced") << "tiingo" << "http://127.0.0.1:8282"
+                                              << "http://127.0.0.1:8282/iex/?tickers=IBM,BRK-A,VOD.L"
+                                              << QByteArray("Token k3y") << 1;
+    QTest::newRow("twelvedata") << "twelvedata" << "" << "https://api.twelvedata.com/price?symbol=IBM,BRK.A,VOD.L"
+                                << QByteArray("apikey k3y") << 3;
+    QTest::newRow("alphavantage") << "alphavantage" << "" << "" << QByteArray() << 0;
+}
+
+void TestProviders::liveRequest()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, base);
+    QFETCH(QString, address);
+    QFETCH(QByteArray, authorization);
+    QFETCH(int, credits);
+
+    const auto source = QuoteProvider::create(provider);
+    QCOMPARE(source->hasLivePrices(), credits > 0);
+    if (!source->hasLivePrices())
+        return;
+    const QStringList symbols{QuoteQuery::normalised(QStringLiteral("ibm")), QuoteQuery::normalised(QStringLiteral("brk a")),
+                              QuoteQuery::normalised(QStringLiteral("vod.l"))};
+    const QNetworkRequest request = source->liveRequest(QUrl(base), symbols, QStringLiteral("k3y"));
+    QCOMPARE(request.url().toString(QUrl::FullyEncoded), address);
+    QCOMPARE(request.rawHeader("Authorization"), authorization);
+    QCOMPARE(source->liveCredits(symbols.size()), credits);
 }
 
 QTEST_GUILESS_MAIN(TestProviders)

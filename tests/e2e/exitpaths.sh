@@ -69,10 +69,8 @@ leave_by() {
         wait_for 10 stored_is "$2" || fail "hiding by the tray stored '$(stored_symbol)'"
         tray_click 3
         wait_for 5 popup_open || fail "no tray menu"
-        sleep 0.3
-        local mx my mw mh
-        read -r mx my mw mh < <(popup_geometry)
-        click_at $((mx + mw / 2)) $((my + mh / 2)) # its only entry, "&Exit"
+        sleep 0.3 # the menu takes keys once it has grabbed the keyboard
+        xdotool key e # "&Exit"
         ;;
     term)
         kill -TERM "$APP_PID"

@@ -222,6 +222,14 @@ popup_geometry() {
 popup_open() { [ -n "$(popup_geometry)" ]; }
 popup_closed() { ! popup_open; }
 
+# Tools, "Calc Table" in the main window $1; sets tbl to the table window,
+# painted.
+open_table() {
+    menu_pick "$1" alt+t Return
+    tbl=$(wait_window "Tallowick Calculator Table" 10)
+    wait_painted "$tbl"
+}
+
 # Opens a menu of window $1 with key $2 (alt+f) and picks an entry with key $3.
 menu_pick() {
     xdotool windowactivate --sync "$1" key "$2"

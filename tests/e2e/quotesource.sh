@@ -82,12 +82,7 @@ levels_shown() {
 wait_for 10 levels_shown || fail "Calculate showed no pivot after Get Prices"
 
 # The table: a symbol typed into row 1, "Get Stock Prices" fills its prices.
-xdotool windowactivate --sync "$win" key alt+t
-wait_for 5 popup_open || fail "alt+t opened no menu"
-sleep 0.3
-xdotool key Return
-tbl=$(wait_window "$table" 10)
-wait_painted "$tbl"
+open_table "$win"
 shoot_area "$tbl" "$ta_x" "$ta_y" "$art/row-before.png"
 click_in_window "$tbl" "$ts_x" "$ts_y"
 xdotool type --delay 50 MSFT

@@ -31,9 +31,8 @@ wait_for 5 window_hidden "Tallowick Calculator Table" || fail "the table window 
 sleep 1
 xdotool mousemove "$tx" "$ty" sleep 0.1 click 3
 wait_for 5 popup_open || fail "a right click on the tray icon opened no menu"
-sleep 0.3
-read -r mx my mw mh < <(popup_geometry)
-click_at $((mx + mw / 2)) $((my + mh / 2)) # its only entry, "&Exit"
+sleep 0.3 # the menu takes keys once it has grabbed the keyboard
+xdotool key e # "&Exit"
 wait_for 5 window_hidden "Tallowick Calculator" || fail "the tray menu's Exit did not close the main window"
 expect_clean_exit
 echo PASS

@@ -1,0 +1,254 @@
+#include "board/levelboardmodel.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+namespace {
+
+// The share of the price between it and a level, in percent.
+QString distance(double level, double price)
+{
+    return QStringLiteral("%1 %").arg(qAbs(level - price) / price * 100, 0, 'f', 2);
+}
+
+bool hasPrice(const BoardRow &row)
+{
+    return row.price.time.isValid();
+}
+
+}
+
+LevelBoardModel::LevelBoardModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int LevelBoardModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows.size();
+}
+
+int LevelBoardModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+Neighbours LevelBoardModel::neighbours(const PivotLevels &levels, double price)
+{
+    Neighbours found;
+    for (const PivotLevel &level : levels) {
+        if (level.value <= price && (!found.below || level.value > found.below->value))
+            found.below = &level;
+        if (level.value > price && (!found.above || level.value < found.above->value))
+            found.above = &level;
+    }
+    return found;
+}
+
+QString LevelBoardModel::clockTime(const QDateTime &at)
+{
+    const QDateTime local = at.toLocalTime();
+    return local.toString(local.date() == QDate::currentDate() ? QStringLiteral("HH:mm")
+                                                                : QStringLiteral("ddd HH:mm"));
+}
+
+QString LevelBoardModel::neighbour(const BoardRow &row, const PivotLevel *level,
+                                   const QString &beyond) const
+{
+    if (!level)
+        return beyond;
+    return level->name + QLatin1Char(' ') + level->text + QStringLiteral("  ")
+           + distance(level->value, row.price.value);
+}
+
+QString LevelBoardModel::display(const BoardRow &row, int column) const
+{
+    switch (column) {
+    case Symbol: return row.symbol;
+    case Session: return row.bar ? row.bar->date.toString(Qt::ISODate) : describe(row.problem);
+    case Last: return row.price.text;
+    case Time: return hasPrice(row) ? clockTime(row.price.time) : QString();
+    case Change: {
+        if (!hasPrice(row) || !(row.previousClose > 0))
+            return QString();
+        const double change = (row.price.value - row.previousClose) / row.previousClose * 100;
+        return QStringLiteral("%1%2 %").arg(QLatin1Char(change < 0 ? '-' : '+')).arg(qAbs(change), 0, 'f', 2);
+    }
+    case Below:
+    case Above: {
+        if (!hasPrice(row) || row.levels.isEmpty())
+            return QString();
+        const Neighbours near = neighbours(row.levels, row.price.value);
+        return column == Below ? neighbour(row, near.below, tr("below the lowest level"))
+                               : neighbour(row, near.above, tr("above the highest level"));
+    }
+    default: return QString();
+    }
+}
+
+QVariant LevelBoardModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows.size())
+        return QVariant();
+    const BoardRow &row = rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return row.texts.value(index.column());
+    case Qt::CheckStateRole:
+        return index.column() == Symbol ? QVariant(row.alerts ? Qt::Checked : Qt::Unchecked) : QVariant();
+    case Qt::ToolTipRole:
+        return index.column() == Symbol ? tr("Alerts for %1: tick to have them, untick to switch them off").arg(row.symbol)
+                                        : QVariant();
+    case Qt::FontRole: {
+        if (!row.marked || index.column() != Symbol)
+            return QVariant();
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    case Qt::BackgroundRole:
+        return row.marked ? QBrush(QColor(0xFF, 0xF0, 0xB3)) : QVariant();
+    case Qt::ForegroundRole: {
+        if (index.column() != Change || !hasPrice(row) || !(row.previousClose > 0))
+            return QVariant();
+        return QBrush(row.price.value < row.previousClose ? QColor(0x99, 0, 0) : QColor(0, 0x66, 0));
+    }
+    case Qt::TextAlignmentRole:
+        return index.column() == Last || index.column() == Change
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant();
+    default: return QVariant();
+    }
+}
+
+QVariant LevelBoardModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case Symbol: return tr("Symbol");
+    case Session: return tr("Levels from");
+    case Last: return tr("Last");
+    case Time: return tr("Time");
+    case Change: return tr("Change");
+    case Below: return tr("Level below");
+    case Above: return tr("Level above");
+    case Ladder: return tr("Levels and price");
+    default: return QVariant();
+    }
+}
+
+Qt::ItemFlags LevelBoardModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.column() == Symbol ? flags | Qt::ItemIsUserCheckable : flags;
+}
+
+bool LevelBoardModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != Symbol || index.row() >= rows.size())
+        return false;
+    BoardRow &row = rows[index.row()];
+    row.alerts = value.toInt() == Qt::Checked;
+    changed(index.row(), Symbol, Symbol);
+    Q_EMIT alertsSwitched(row.symbol, row.alerts);
+    return true;
+}
+
+void LevelBoardModel::setSymbols(const QStringList &symbols, const QStringList &alertsOff)
+{
+    QList<BoardRow> kept;
+    for (const QString &symbol : symbols) {
+        const int known = rowOf(symbol);
+        BoardRow row = known >= 0 ? rows.at(known) : BoardRow();
+        row.symbol = symbol;
+        row.alerts = !alertsOff.contains(symbol);
+        row.texts = texts(row);
+        kept.append(row);
+    }
+    beginResetModel();
+    rows = kept;
+    endResetModel();
+}
+
+QStringList LevelBoardModel::symbols() const
+{
+    QStringList all;
+    for (const BoardRow &row : rows)
+        all.append(row.symbol);
+    return all;
+}
+
+int LevelBoardModel::rowOf(const QString &symbol) const
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).symbol == symbol)
+            return i;
+    }
+    return -1;
+}
+
+void LevelBoardModel::setLevels(int index, const PriceBar &bar, const PivotLevels &levels,
+                                double previousClose)
+{
+    BoardRow &row = rows[index];
+    row.bar = bar;
+    row.levels = levels;
+    row.previousClose = previousClose;
+    row.problem = QuoteFailure::None;
+    changed(index);
+}
+
+void LevelBoardModel::setProblem(int index, QuoteFailure problem)
+{
+    BoardRow &row = rows[index];
+    row.bar.reset();
+    row.levels.clear();
+    row.problem = problem;
+    changed(index);
+}
+
+// Only the cells whose text changed, and the ladder: a view repaints all of
+// itself for a change of several cells at once.
+void LevelBoardModel::setPrice(int index, const LivePrice &price)
+{
+    BoardRow &row = rows[index];
+    row.price = price;
+    const QStringList before = row.texts;
+    row.texts = texts(row);
+    for (int column = Last; column < Ladder; ++column) {
+        if (row.texts.at(column) != before.value(column))
+            Q_EMIT dataChanged(this->index(index, column), this->index(index, column));
+    }
+    Q_EMIT dataChanged(this->index(index, Ladder), this->index(index, Ladder));
+}
+
+void LevelBoardModel::mark(int index)
+{
+    rows[index].marked = true;
+    changed(index);
+}
+
+void LevelBoardModel::unmarkAll()
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).marked) {
+            rows[i].marked = false;
+            changed(i);
+        }
+    }
+}
+
+QStringList LevelBoardModel::texts(const BoardRow &row) const
+{
+    QStringList cells;
+    for (int column = 0; column < ColumnCount; ++column)
+        cells << display(row, column);
+    return cells;
+}
+
+void LevelBoardModel::changed(int index, int first, int last)
+{
+    rows[index].texts = texts(rows.at(index));
+    Q_EMIT dataChanged(this->index(index, first), this->index(index, last));
+}

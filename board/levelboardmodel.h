@@ -1,0 +1,91 @@
+#ifndef LEVELBOARDMODEL_H
+#define LEVELBOARDMODEL_H
+
+#include "board/levelalerts.h"
+#include "board/pivotlevel.h"
+#include "quotes/quoteanswer.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+
+#include <optional>
+
+// One stock on the board: its levels, where they come from, and its last price.
+struct BoardRow
+{
+    QString symbol;
+    bool alerts = true;
+    // The bar the levels come from; its date names the session.
+    std::optional<PriceBar> bar;
+    PivotLevels levels;
+    // Why there are no levels, when there are none.
+    QuoteFailure problem = QuoteFailure::None;
+    // The last session's close, for the change.
+    double previousClose = qQNaN();
+    // No price yet while its time is null.
+    LivePrice price;
+    // Crossed a level this session.
+    bool marked = false;
+    // The row's cells as shown, written when the row changes: painting
+    // asks for them again and again.
+    QStringList texts;
+};
+
+// The levels nearest a price: the highest at or under it and the lowest
+// over it; null where the price is beyond every level.
+struct Neighbours
+{
+    const PivotLevel *below = nullptr;
+    const PivotLevel *above = nullptr;
+};
+
+// The board's rows, one for each stock of the table, in the table's order.
+class LevelBoardModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { Symbol, Session, Last, Time, Change, Below, Above, Ladder, ColumnCount };
+
+    explicit LevelBoardModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // Rows of symbols still there keep what they have; alertsOff names the
+    // symbols whose alerts are switched off.
+    void setSymbols(const QStringList &symbols, const QStringList &alertsOff);
+    QStringList symbols() const;
+    const BoardRow &row(int index) const { return rows.at(index); }
+    // -1 when the symbol has no row.
+    int rowOf(const QString &symbol) const;
+
+    void setLevels(int index, const PriceBar &bar, const PivotLevels &levels, double previousClose);
+    void setProblem(int index, QuoteFailure problem);
+    void setPrice(int index, const LivePrice &price);
+    void mark(int index);
+    // A new session: no row is marked.
+    void unmarkAll();
+
+    static Neighbours neighbours(const PivotLevels &levels, double price);
+    // A moment as the board writes it, in the desktop's zone: the time of
+    // day today, with the weekday before it on other days.
+    static QString clockTime(const QDateTime &at);
+
+Q_SIGNALS:
+    void alertsSwitched(const QString &symbol, bool on);
+
+private:
+    QString display(const BoardRow &row, int column) const;
+    QStringList texts(const BoardRow &row) const;
+    QString neighbour(const BoardRow &row, const PivotLevel *level, const QString &beyond) const;
+    void changed(int index, int first = Symbol, int last = Ladder);
+
+    QList<BoardRow> rows;
+};
+
+#endif // LEVELBOARDMODEL_H

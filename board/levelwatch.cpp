@@ -1,0 +1,336 @@
+#include "board/levelwatch.h"
+
+#include "board/pivotscript.h"
+#include "common/storedtable.h"
+#include "core/config.h"
+#include "quotes/exchangecalendar.h"
+#include "quotes/quoteprovider.h"
+#include "quotes/quoteservice.h"
+
+#include <QDebug>
+
+namespace {
+
+const char PeriodKeys[] = "dwm";
+
+// How long ago, roughly, as a person says it.
+QString age(qint64 seconds)
+{
+    if (seconds < 90)
+        return LevelWatch::tr("just now");
+    if (seconds < 90 * 60)
+        return LevelWatch::tr("%n min ago", nullptr, int((seconds + 30) / 60));
+    return LevelWatch::tr("%n h ago", nullptr, int((seconds + 1800) / 3600));
+}
+
+}
+
+LevelWatch::LevelWatch(QuoteService *quotes, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , quotes(quotes)
+    , clock(clock ? clock : [] { return QDateTime::currentDateTimeUtc(); })
+    , schedule(this->clock)
+    , chosenMethod(Config::get(Config::BoardMethod).toString())
+    , watchOn(Config::get(Config::BoardWatch).toBool())
+{
+    const int period = QByteArray(PeriodKeys).indexOf(Config::get(Config::BoardPeriod).toString().toLatin1());
+    chosenPeriod = period >= 0 && period < QuoteQuery::Periods.size() ? QuoteQuery::Periods.at(period)
+                                                                      : QuoteQuery::Daily;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, &LevelWatch::refresh);
+    connect(&rows, &LevelBoardModel::alertsSwitched, this, &LevelWatch::alertsSwitched);
+    if (watchOn)
+        activate();
+}
+
+LevelWatch::~LevelWatch() = default;
+
+QString LevelWatch::periodKey(QuoteQuery::Period period)
+{
+    return QString(QLatin1Char(PeriodKeys[QuoteQuery::Periods.indexOf(period)]));
+}
+
+const PivotScript &LevelWatch::script() const
+{
+    if (!pivots)
+        pivots = std::make_unique<PivotScript>();
+    return *pivots;
+}
+
+QList<QPair<QString, QString>> LevelWatch::methods() const
+{
+    return script().methods();
+}
+
+void LevelWatch::setMethod(const QString &method)
+{
+    if (method == chosenMethod)
+        return;
+    chosenMethod = method;
+    Config::set(Config::BoardMethod, method);
+    recomputeLevels();
+}
+
+void LevelWatch::setPeriod(QuoteQuery::Period period)
+{
+    if (period == chosenPeriod)
+        return;
+    chosenPeriod = period;
+    Config::set(Config::BoardPeriod, periodKey(period));
+    if (started)
+        fetchAllLevels();
+}
+
+void LevelWatch::setWatching(bool on)
+{
+    watchOn = on;
+    Config::set(Config::BoardWatch, on);
+    activate();
+}
+
+void LevelWatch::setShown(bool isShown)
+{
+    shown = isShown;
+    activate();
+}
+
+// The first time it is needed the board reads the table and fetches the
+// levels; after that it only keeps the schedule going, or stops it.
+void LevelWatch::activate()
+{
+    if (active() && !started) {
+        started = true;
+        reloadSymbols();
+        session = ExchangeCalendar::today(clock());
+    }
+    reschedule();
+}
+
+void LevelWatch::reloadSymbols()
+{
+    const QStringList before = rows.symbols();
+    rows.setSymbols(StoredTable::symbols(), Config::get(Config::BoardAlertsOff).toStringList());
+    schedule.setSymbolCount(rows.rowCount());
+    cursor = 0;
+    for (const QString &symbol : rows.symbols()) {
+        if (!before.contains(symbol))
+            fetchLevels(symbol);
+    }
+    reschedule();
+}
+
+void LevelWatch::fetchAllLevels()
+{
+    for (const QString &symbol : rows.symbols())
+        fetchLevels(symbol);
+}
+
+// The levels come from the chosen period's bar; the change from the last
+// session's close. One request to the provider answers both.
+void LevelWatch::fetchLevels(const QString &symbol)
+{
+    const QuoteQuery::Period period = chosenPeriod;
+    quotes->fetch(QuoteQuery(symbol, period), [this, symbol, period](const QuoteAnswer &answer) {
+        const int index = rows.rowOf(symbol);
+        if (index < 0 || period != chosenPeriod)
+            return;
+        if (answer.failure != QuoteFailure::None) {
+            rows.setProblem(index, answer.failure);
+            failed(answer.failure);
+            return;
+        }
+        const PriceBar bar = answer.bars.first();
+        quotes->fetch(QuoteQuery(symbol), [this, symbol, bar](const QuoteAnswer &day) {
+            const int index = rows.rowOf(symbol);
+            if (index < 0)
+                return;
+            const double close = day.failure == QuoteFailure::None ? day.bars.first().close.toDouble() : qQNaN();
+            setLevels(index, bar, close);
+            Q_EMIT changed();
+        });
+    });
+}
+
+// A price that came before the levels sets their sides: the next one can
+// cross them.
+void LevelWatch::setLevels(int index, const PriceBar &bar, double previousClose)
+{
+    rows.setLevels(index, bar, script().levels(chosenMethod, bar), previousClose);
+    const BoardRow &row = rows.row(index);
+    if (row.price.time.isValid())
+        crossings.update(row.symbol, ExchangeCalendar::today(row.price.time), row.levels, row.price);
+}
+
+void LevelWatch::recomputeLevels()
+{
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const BoardRow &row = rows.row(i);
+        if (row.bar)
+            setLevels(i, *row.bar, row.previousClose);
+    }
+    Q_EMIT changed();
+}
+
+// A new session brings new levels, and none of its rows has crossed one yet.
+void LevelWatch::startSession()
+{
+    session = ExchangeCalendar::today(clock());
+    alerts.clear();
+    rows.unmarkAll();
+    fetchAllLevels();
+}
+
+void LevelWatch::refreshNow()
+{
+    if (!started)
+        activate();
+    const QDateTime allowed = schedule.allowedAt(schedule.batchSize());
+    if (allowed > clock()) {
+        limitedUntil = allowed;
+        Q_EMIT changed();
+        return;
+    }
+    // Levels that failed for a passing reason are asked for again.
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const BoardRow &row = rows.row(i);
+        if (!row.bar && row.problem != QuoteFailure::UnknownSymbol && row.problem != QuoteFailure::ShortHistory)
+            fetchLevels(row.symbol);
+    }
+    refresh();
+}
+
+std::unique_ptr<QuoteProvider> LevelWatch::liveSource() const
+{
+    auto source = QuoteProvider::create(quotes->providerId());
+    return source && source->hasLivePrices() ? std::move(source) : nullptr;
+}
+
+// The symbols the next request names: all of them where the provider asks
+// one request for any number, else the next ones in turn.
+QStringList LevelWatch::nextBatch()
+{
+    const QStringList symbols = rows.symbols();
+    QStringList batch;
+    for (int i = 0; i < qMin(schedule.batchSize(), symbols.size()); ++i)
+        batch << symbols.at((cursor + i) % symbols.size());
+    cursor = (cursor + batch.size()) % qMax(1, symbols.size());
+    return batch;
+}
+
+void LevelWatch::refresh()
+{
+    if (ExchangeCalendar::today(clock()) != session)
+        startSession();
+    limitedUntil = QDateTime();
+    if (liveSource() && rows.rowCount() > 0) {
+        const QStringList batch = nextBatch();
+        schedule.record(batch.size());
+        quotes->live(batch, [this, batch](const LiveAnswer &answer) { livePrices(batch, answer); });
+    }
+    reschedule();
+}
+
+void LevelWatch::livePrices(const QStringList &batch, const LiveAnswer &answer)
+{
+    if (answer.failure != QuoteFailure::None)
+        return failed(answer.failure);
+    failure.clear();
+    QList<Crossing> found;
+    for (const QString &symbol : batch) {
+        const auto quote = answer.quotes.constFind(QuoteQuery(symbol).symbol());
+        unpriced.remove(symbol);
+        if (quote == answer.quotes.cend()) {
+            unpriced.insert(symbol);
+            continue;
+        }
+        const QDateTime time = quote->time.isValid() ? quote->time : clock();
+        found += priced(symbol, {quote->price.toDouble(), quote->price, time});
+    }
+    if (!found.isEmpty())
+        Q_EMIT alerted(found);
+    Q_EMIT changed();
+}
+
+QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price)
+{
+    const int index = rows.rowOf(symbol);
+    if (index < 0)
+        return {};
+    rows.setPrice(index, price);
+    const BoardRow &row = rows.row(index);
+    const QList<Crossing> found = crossings.update(symbol, ExchangeCalendar::today(price.time), row.levels, price);
+    if (!row.alerts)
+        return {};
+    for (const Crossing &crossing : found) {
+        rows.mark(index);
+        alerts.prepend(crossing);
+        qWarning().noquote() << crossing.logLine();
+    }
+    return found;
+}
+
+void LevelWatch::failed(QuoteFailure why)
+{
+    const auto provider = QuoteProvider::create(quotes->providerId());
+    failure = provider ? provider->name() + QLatin1String(": ") + describe(why) : describe(why);
+    Q_EMIT changed();
+}
+
+void LevelWatch::reschedule()
+{
+    if (const auto source = liveSource())
+        schedule.setProvider(source->rateLimit(), source->chargesLivePerSymbol());
+    const QDateTime next = nextRefresh();
+    if (next.isNull()) {
+        timer.stop();
+    } else {
+        timer.start(int(qBound(qint64(0), clock().msecsTo(next), qint64(INT_MAX))));
+    }
+    Q_EMIT changed();
+}
+
+// Without live prices, only a new session's levels are fetched.
+QDateTime LevelWatch::nextRefresh() const
+{
+    if (!active())
+        return QDateTime();
+    return liveSource() ? schedule.next() : RefreshSchedule::nextOpening(clock());
+}
+
+QString LevelWatch::status() const
+{
+    QStringList parts;
+    if (rows.rowCount() == 0)
+        parts << tr("The table has no symbols: type them in under Tools, Calc Table");
+    if (!quotes->hasProvider())
+        parts << tr("No quote source: choose one under Tools, Quote Source…");
+    else if (!liveSource())
+        parts << tr("Live prices need Tiingo or Twelve Data");
+    if (!failure.isEmpty())
+        parts << failure;
+    if (!unpriced.isEmpty()) {
+        QStringList symbols = unpriced.values();
+        symbols.sort();
+        parts << tr("No live price for %1").arg(symbols.join(QStringLiteral(", ")));
+    }
+    if (limitedUntil.isValid())
+        parts << tr("Limit reached: the next refresh can go at %1").arg(LevelBoardModel::clockTime(limitedUntil));
+    const QDateTime now = clock();
+    if (!RefreshSchedule::inSession(now))
+        parts << tr("Market closed: the session opens %1").arg(LevelBoardModel::clockTime(RefreshSchedule::nextOpening(now)));
+    QDateTime newest;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        newest = qMax(newest, rows.row(i).price.time);
+    if (newest.isValid())
+        parts << tr("Prices of %1, %2").arg(LevelBoardModel::clockTime(newest), age(newest.secsTo(now)));
+    return parts.join(QStringLiteral(" · "));
+}
+
+void LevelWatch::alertsSwitched(const QString &symbol, bool on)
+{
+    QStringList off = Config::get(Config::BoardAlertsOff).toStringList();
+    off.removeAll(symbol);
+    if (!on)
+        off.append(symbol);
+    Config::set(Config::BoardAlertsOff, off);
+}

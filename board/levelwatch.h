@@ -1,0 +1,117 @@
+#ifndef LEVELWATCH_H
+#define LEVELWATCH_H
+
+#include "board/levelalerts.h"
+#include "board/levelboardmodel.h"
+#include "board/refreshschedule.h"
+#include "quotes/quotequery.h"
+
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+class PivotScript;
+class QuoteProvider;
+class QuoteService;
+struct LiveAnswer;
+
+// Keeps the board's rows: the table's symbols, their levels from the quote
+// service's bars, and their live prices during the session, refreshed on
+// the schedule while the board is shown or watching is on, whether or not
+// the board is. Each crossing of a level gives one alert.
+class LevelWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = RefreshSchedule::Clock;
+
+    // quotes is not owned.
+    explicit LevelWatch(QuoteService *quotes, const Clock &clock = {}, QObject *parent = nullptr);
+    ~LevelWatch() override;
+
+    LevelBoardModel *model() { return &rows; }
+
+    // Each method's key and name, as the methods page offers them.
+    QList<QPair<QString, QString>> methods() const;
+    QString method() const { return chosenMethod; }
+    QuoteQuery::Period period() const { return chosenPeriod; }
+    bool watching() const { return watchOn; }
+    // All three are remembered.
+    void setMethod(const QString &method);
+    void setPeriod(QuoteQuery::Period period);
+    void setWatching(bool on);
+    // While the board is shown it refreshes, watching or not.
+    void setShown(bool shown);
+
+    // The table's symbols, read anew.
+    void reloadSymbols();
+    // F5: at once, unless the limit is reached.
+    void refreshNow();
+
+    // What keeps prices from coming, and how old the shown ones are.
+    QString status() const;
+    // Null while nothing is coming by itself.
+    QDateTime nextRefresh() const;
+    // This session's alerts, newest first.
+    QList<Crossing> sessionAlerts() const { return alerts; }
+
+    static QString periodKey(QuoteQuery::Period period);
+
+Q_SIGNALS:
+    // The crossings one refresh found, in the order they happened.
+    void alerted(const QList<Crossing> &crossings);
+    // The rows, the status or the next refresh changed.
+    void changed();
+
+private:
+    bool active() const { return watchOn || shown; }
+    void activate();
+    // Made on first use: only a board that is used needs the script.
+    const PivotScript &script() const;
+    void fetchLevels(const QString &symbol);
+    void fetchAllLevels();
+    void setLevels(int index, const PriceBar &bar, double previousClose);
+    void recomputeLevels();
+    void startSession();
+    // The chosen provider where it has live prices.
+    std::unique_ptr<QuoteProvider> liveSource() const;
+    QStringList nextBatch();
+    void refresh();
+    void livePrices(const QStringList &batch, const LiveAnswer &answer);
+    void reschedule();
+    // The alerts the price gives.
+    QList<Crossing> priced(const QString &symbol, const LivePrice &price);
+    void failed(QuoteFailure failure);
+    void alertsSwitched(const QString &symbol, bool on);
+
+    QuoteService *quotes = nullptr;
+    Clock clock;
+    LevelBoardModel rows;
+    LevelAlerts crossings;
+    RefreshSchedule schedule;
+    QTimer timer;
+    mutable std::unique_ptr<PivotScript> pivots;
+
+    QString chosenMethod;
+    QuoteQuery::Period chosenPeriod = QuoteQuery::Daily;
+    bool watchOn = false;
+    bool shown = false;
+    bool started = false;
+    // The exchange's date of the session the rows' marks and alerts belong to.
+    QDate session;
+    QList<Crossing> alerts;
+    // Why the last request failed, with the provider's name; empty after a success.
+    QString failure;
+    // Symbols the provider gave no live price for at their last request.
+    QSet<QString> unpriced;
+    // When the board's share of the limit lets the next request go, after F5 was refused.
+    QDateTime limitedUntil;
+    // The row the next batch of symbols begins with.
+    int cursor = 0;
+};
+
+#endif // LEVELWATCH_H

@@ -1,0 +1,33 @@
+#ifndef PIVOTSCRIPT_H
+#define PIVOTSCRIPT_H
+
+#include "board/pivotlevel.h"
+#include "quotes/quoteanswer.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QPair>
+
+// The methods page's own script, run outside the page: the methods it
+// offers, the names of their levels and pivotLevels() itself, so that the
+// board's levels are the page's to the last digit and a method added to the
+// page is on the board too.
+class PivotScript
+{
+public:
+    PivotScript();
+
+    // Each method's key and name, in the page's order.
+    QList<QPair<QString, QString>> methods() const;
+    // The method's levels from a bar, from the highest resistance down as
+    // the page lists them; none when the bar lacks a price the method needs.
+    PivotLevels levels(const QString &method, const PriceBar &bar) const;
+
+private:
+    QJSValue global(const char *name) const;
+
+    // Mutable: calling into the script is no change of it.
+    mutable QJSEngine engine;
+};
+
+#endif // PIVOTSCRIPT_H

@@ -1,0 +1,65 @@
+#ifndef REFRESHSCHEDULE_H
+#define REFRESHSCHEDULE_H
+
+#include "quotes/ratelimiter.h"
+
+#include <QDateTime>
+#include <QList>
+
+#include <functional>
+
+// When the board asks for live prices: only while the exchange's regular
+// session runs, and as often as the provider's limit allows once room is
+// left for the daily bars that the board and the pages fetch within the same
+// limit. The board's own requests, by the clock or by F5, never spend more
+// than its share of the limit in any window.
+class RefreshSchedule
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit RefreshSchedule(const Clock &clock = {});
+
+    // creditPerSymbol: a request spends a credit for each symbol it names;
+    // otherwise one, whatever it names.
+    void setProvider(const RateLimit &limit, bool creditPerSymbol);
+    void setSymbolCount(int count);
+
+    // Symbols one request names: all of them, unless that would spend more
+    // than the board's share at once.
+    int batchSize() const;
+    int credits(int symbols) const;
+
+    // When the next request goes by itself: a request's spacing after the
+    // last one of the session, at once when the session opens, never
+    // outside the session.
+    // Null while there is nothing to ask for.
+    QDateTime next() const;
+    // The earliest a request for so many symbols may go: now, unless the
+    // board's share is spent.
+    QDateTime allowedAt(int symbols) const;
+    // A request goes now.
+    void record(int symbols);
+
+    // The exchange's regular session: 9:30 to 16:00 in New York on the
+    // days it trades.
+    static bool inSession(const QDateTime &at);
+    static QDateTime nextOpening(const QDateTime &after);
+
+private:
+    // Credits a window that the board may spend: the limit less room for
+    // the daily bar of every row and as many again for the pages' own, but
+    // never less than half of it.
+    int share() const;
+
+    Clock clock;
+    RateLimit limit;
+    bool perSymbol = false;
+    int symbols = 0;
+    // One entry a credit spent, in ms since the epoch; older ones than a
+    // window are dropped.
+    QList<qint64> spent;
+    QDateTime last;
+};
+
+#endif // REFRESHSCHEDULE_H

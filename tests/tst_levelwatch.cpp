@@ -1,0 +1,135 @@
+#include "board/levelwatch.h"
+#include "core/config.h"
+#include "providerstandin.h"
+#include "quotes/exchangecalendar.h"
+#include "quotes/quotecache.h"
+#include "quotes/quoteservice.h"
+
+#include <QDir>
+#include <QNetworkCookie>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+QDateTime newYork(const QDate &day, int hour)
+{
+    return QDateTime(day, QTime(hour, 0), ExchangeCalendar::zone());
+}
+
+// The table as its page stores it.
+void storeTable(const QStringList &symbols)
+{
+    QVariantList cookies{QNetworkCookie("rowCount", QByteArray::number(symbols.size())).toRawForm()};
+    for (int row = 1; row <= symbols.size(); ++row)
+        cookies << QNetworkCookie("symbol_" + QByteArray::number(row), symbols.at(row - 1).toLatin1()).toRawForm();
+    Config::set(Config::TableCookies, cookies);
+}
+
+}
+
+// Nothing keeps prices from the board silently: each reason is in its
+// status line, while the rows keep what they have. Against the providers'
+// stand-in, on the board's own clock.
+class TestLevelWatch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void status_data();
+    void status();
+
+private:
+    ProviderStandIn standIn;
+};
+
+void TestLevelWatch::initTestCase()
+{
+    QVERIFY(standIn.listen());
+    qputenv("TALLOWICK_QUOTES_URL", standIn.address().toUtf8());
+}
+
+void TestLevelWatch::init()
+{
+    QDir(QuoteCache::defaultDirectory()).removeRecursively();
+    standIn.clear();
+}
+
+void TestLevelWatch::status_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("symbols");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("levels");
+    // asked: a request for live prices went out; priced: its prices reached the rows.
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("priced");
+
+    const QString good = QLatin1String(ProviderStandIn::GoodKey);
+    const QDate friday(2026, 3, 13);
+    const QDateTime session = newYork(friday, 10);
+    const QStringList ibm{"IBM"};
+
+    QTest::newRow("live prices") << "tiingo" << good << ibm << session << "Prices of" << true << true << true;
+    QTest::newRow("Twelve Data's live prices") << "twelvedata" << good << ibm << session << "Prices of"
+                                               << true << true << true;
+    QTest::newRow("no quote source") << "none" << "" << ibm << session
+                                     << "No quote source: choose one under Tools, Quote Source…" << false
+                                     << false << false;
+    QTest::newRow("Alpha Vantage: the levels only")
+        << "alphavantage" << good << ibm << session << "Live prices need Tiingo or Twelve Data" << true
+        << false << false;
+    QTest::newRow("key refused") << "tiingo" << "bad-key" << ibm << session
+                                 << "Tiingo: the API key was refused" << false << true << false;
+    QTest::newRow("limit reached") << "twelvedata" << good << QStringList{"LIMIT"} << session
+                                   << "Twelve Data: the request limit is reached" << false << true << false;
+    QTest::newRow("a symbol without a live price")
+        << "tiingo" << good << QStringList{"IBM", "NOSUCH"} << session << "No live price for NOSUCH" << true
+        << true << true;
+    QTest::newRow("market closed: nothing asked by the clock")
+        << "tiingo" << good << ibm << newYork(friday.addDays(1), 12) << "Market closed: the session opens"
+        << true << false << false;
+    QTest::newRow("no symbols") << "tiingo" << good << QStringList() << session
+                                << "The table has no symbols" << false << false << false;
+}
+
+void TestLevelWatch::status()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, key);
+    QFETCH(QStringList, symbols);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, said);
+    QFETCH(bool, levels);
+    QFETCH(bool, asked);
+    QFETCH(bool, priced);
+
+    storeTable(symbols);
+    QuoteService service;
+    service.setClock([now] { return now; });
+    service.use(provider, key);
+    LevelWatch watch(&service, [now] { return now; });
+    watch.setShown(true);
+    QTRY_VERIFY2(watch.status().contains(said), qPrintable(watch.status()));
+    LevelBoardModel *rows = watch.model();
+    QCOMPARE(rows->rowCount(), symbols.size());
+    if (levels)
+        QTRY_VERIFY(!rows->row(0).levels.isEmpty());
+    if (priced)
+        QTRY_VERIFY(rows->row(0).price.time.isValid());
+    const QStringList requests = standIn.requests();
+    const bool live = std::any_of(requests.cbegin(), requests.cend(), [](const QString &target) {
+        return target.startsWith(QLatin1String("/iex/")) || target.startsWith(QLatin1String("/price?"));
+    });
+    QCOMPARE(live, asked);
+    for (int i = 0; !priced && i < rows->rowCount(); ++i)
+        QVERIFY(!rows->row(i).price.time.isValid());
+}
+
+QTEST_MAIN(TestLevelWatch)
+#include "tst_levelwatch.moc"

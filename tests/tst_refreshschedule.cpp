@@ -1,0 +1,218 @@
+#include "board/refreshschedule.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace {
+
+const QTimeZone NewYork(QByteArrayLiteral("America/New_York"));
+const QDate Monday(2026, 3, 16);
+
+QDateTime newYork(const QDate &day, int hour, int minute = 0, int second = 0)
+{
+    return QDateTime(day, QTime(hour, minute, second), NewYork).toUTC();
+}
+
+struct Sent
+{
+    QDateTime at;
+    QDateTime asked;
+    int credits;
+    bool live;
+    bool byHand;
+};
+
+// A trading day as the program lives it, 8:00 to 17:00 in New York: the
+// board asks for live prices when its schedule says, and by F5 at noon
+// (twice in a row) and after the close; daily bars are asked for by the
+// board when the session opens, by the table's "Get Stock Prices" at 11:00
+// and by the methods page at 13:00. Every request queues, first come first
+// served, for the provider's limit, as in the quote fetcher.
+QList<Sent> tradingDay(const RateLimit &limit, bool perSymbol, int symbols)
+{
+    QDateTime now = newYork(Monday, 8);
+    RefreshSchedule schedule([&now] { return now; });
+    schedule.setProvider(limit, perSymbol);
+    schedule.setSymbolCount(symbols);
+    const int batch = schedule.batchSize();
+    // What the provider charges for a request of the board.
+    const int cost = perSymbol ? batch : 1;
+
+    QList<QPair<QDateTime, int>> dailyBars = {{newYork(Monday, 9, 30), symbols},
+                                              {newYork(Monday, 11), symbols},
+                                              {newYork(Monday, 13), 1}};
+    QList<QDateTime> presses = {newYork(Monday, 12), newYork(Monday, 12, 0, 1), newYork(Monday, 16, 30)};
+
+    RateLimiter provider(limit);
+    QList<Sent> queue;
+    QList<Sent> sent;
+    const QDateTime end = newYork(Monday, 17);
+    while (now <= end) {
+        const qint64 ms = now.toMSecsSinceEpoch();
+        while (!dailyBars.isEmpty() && dailyBars.first().first == now) {
+            for (int i = 0; i < dailyBars.first().second; ++i)
+                queue.append({{}, now, 1, false, false});
+            dailyBars.removeFirst();
+        }
+        while (!presses.isEmpty() && presses.first() == now) {
+            presses.removeFirst();
+            if (schedule.allowedAt(batch) == now) {
+                schedule.record(batch);
+                queue.append({{}, now, cost, true, true});
+            }
+        }
+        if (schedule.next() == now) {
+            schedule.record(batch);
+            queue.append({{}, now, cost, true, false});
+        }
+        while (!queue.isEmpty() && provider.delay(ms, queue.first().credits - 1) == 0) {
+            Sent request = queue.takeFirst();
+            for (int i = 0; i < request.credits; ++i)
+                provider.record(ms);
+            request.at = now;
+            sent.append(request);
+        }
+
+        QList<QDateTime> coming = {schedule.next(), end.addSecs(1)};
+        if (!dailyBars.isEmpty())
+            coming << dailyBars.first().first;
+        if (!presses.isEmpty())
+            coming << presses.first();
+        if (!queue.isEmpty())
+            coming << now.addMSecs(provider.delay(ms, queue.first().credits - 1));
+        now = *std::min_element(coming.cbegin(), coming.cend());
+    }
+    return sent;
+}
+
+}
+
+class TestRefreshSchedule : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tradingDayWithinTheLimit_data();
+    void tradingDayWithinTheLimit();
+    void outsideTheSession_data();
+    void outsideTheSession();
+    void refreshByHand();
+};
+
+void TestRefreshSchedule::tradingDayWithinTheLimit_data()
+{
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("windowMs");
+    QTest::addColumn<bool>("perSymbol");
+    QTest::addColumn<int>("symbols");
+
+    // Tiingo's free tier: 50 requests an hour, one request for all symbols;
+    // Twelve Data's: 8 credits a minute, one a symbol.
+    for (int symbols : {1, 10, 30})
+        QTest::addRow("Tiingo, %d symbols", symbols) << 50 << 3600 * 1000 << false << symbols;
+    for (int symbols : {1, 10})
+        QTest::addRow("Twelve Data, %d symbols", symbols) << 8 << 60 * 1000 << true << symbols;
+}
+
+void TestRefreshSchedule::tradingDayWithinTheLimit()
+{
+    QFETCH(int, requests);
+    QFETCH(int, windowMs);
+    QFETCH(bool, perSymbol);
+    QFETCH(int, symbols);
+
+    const QList<Sent> sent = tradingDay({requests, windowMs}, perSymbol, symbols);
+
+    int liveCredits = 0;
+    int dailyBars = 0;
+    for (const Sent &request : sent) {
+        int inWindow = 0;
+        for (const Sent &other : sent) {
+            if (other.at <= request.at && other.at > request.at.addMSecs(-windowMs))
+                inWindow += other.credits;
+        }
+        const QString when = request.at.toTimeZone(NewYork).toString(QStringLiteral("HH:mm:ss.zzz"));
+        QVERIFY2(inWindow <= requests, qPrintable(QStringLiteral("%1 credits in the window up to %2").arg(inWindow).arg(when)));
+        // Room is left for the bursts of daily bars: the queue they make
+        // is gone before the next one comes, and by the close. A schedule
+        // that leaves none keeps prices waiting behind them all day.
+        for (const QDateTime &mark : {newYork(Monday, 11), newYork(Monday, 13), newYork(Monday, 16)}) {
+            QVERIFY2(request.asked >= mark || request.at <= mark,
+                     qPrintable(QLatin1String("a request still waited at ") + mark.toTimeZone(NewYork).toString()
+                                + QLatin1String(", sent at ") + when));
+        }
+        if (request.live && !request.byHand)
+            QVERIFY2(RefreshSchedule::inSession(request.asked), qPrintable(QLatin1String("asked outside the session: ") + when));
+        if (request.live && RefreshSchedule::inSession(request.at))
+            liveCredits += request.credits;
+        dailyBars += request.live ? 0 : 1;
+    }
+    QCOMPARE(dailyBars, 2 * symbols + 1);
+    // No more than half the limit is held back for daily bars, so the board
+    // spends nearly that much on prices all session (the limiter's margin
+    // and the queue behind daily bars take a little).
+    const double sessionWindows = 6.5 * 3600 * 1000 / windowMs;
+    QVERIFY2(liveCredits >= 0.45 * requests * sessionWindows,
+             qPrintable(QStringLiteral("only %1 credits spent on prices").arg(liveCredits)));
+}
+
+void TestRefreshSchedule::outsideTheSession_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDateTime>("opening");
+
+    const QDate friday = Monday.addDays(-3);
+    QTest::newRow("Monday before the opening") << newYork(Monday, 9, 29, 59) << newYork(Monday, 9, 30);
+    QTest::newRow("Monday at the close") << newYork(Monday, 16) << newYork(Monday.addDays(1), 9, 30);
+    QTest::newRow("Friday evening") << newYork(friday, 20) << newYork(Monday, 9, 30);
+    QTest::newRow("Saturday noon") << newYork(friday.addDays(1), 12) << newYork(Monday, 9, 30);
+    QTest::newRow("Sunday night, past midnight in UTC")
+        << newYork(friday.addDays(2), 21) << newYork(Monday, 9, 30);
+    QTest::newRow("a holiday: Good Friday")
+        << newYork(QDate(2026, 4, 3), 11) << newYork(QDate(2026, 4, 6), 9, 30);
+}
+
+// Nothing by the clock until the session opens; F5 fetches at once.
+void TestRefreshSchedule::outsideTheSession()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QDateTime, opening);
+
+    RefreshSchedule schedule([&now] { return now; });
+    schedule.setProvider({50, 3600 * 1000}, false);
+    schedule.setSymbolCount(10);
+    QVERIFY(!RefreshSchedule::inSession(now));
+    QCOMPARE(schedule.next(), opening);
+    QCOMPARE(schedule.allowedAt(10), now);
+    schedule.record(10);
+    QCOMPARE(schedule.next(), opening);
+}
+
+// F5 goes at once until the board's share of the window is spent, then
+// says when it may; the clock's next request keeps its spacing after it.
+void TestRefreshSchedule::refreshByHand()
+{
+    QDateTime now = newYork(Monday, 10);
+    RefreshSchedule schedule([&now] { return now; });
+    schedule.setProvider({50, 3600 * 1000}, false);
+    schedule.setSymbolCount(10);
+    QCOMPARE(schedule.next(), now);
+
+    int pressed = 0;
+    while (schedule.allowedAt(10) == now) {
+        schedule.record(10);
+        now = now.addSecs(1);
+        ++pressed;
+    }
+    // Room stays for the ten rows' daily bars; at least half the limit is the board's.
+    QVERIFY2(pressed >= 25 && pressed <= 40, qPrintable(QString::number(pressed)));
+    const QDateTime first = newYork(Monday, 10);
+    QVERIFY(schedule.allowedAt(10) > first.addSecs(3600));
+    QVERIFY(schedule.allowedAt(10) < first.addSecs(3600 + 60));
+    QCOMPARE(schedule.next(), schedule.allowedAt(10));
+}
+
+QTEST_GUILESS_MAIN(TestRefreshSchedule)
+#include "tst_refreshschedule.moc"
