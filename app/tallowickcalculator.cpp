@@ -53,8 +53,7 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     connect(ui->actionCalc_Table, SIGNAL(triggered()), tableWindow, SLOT(show()));
     connect(ui->actionCalc_Table, SIGNAL(triggered()), this, SLOT(displayCalcTable()));
 
-    quoteSourceDialog = new QuoteSourceDialog(quotes, this);
-    connect(ui->actionQuote_Source, SIGNAL(triggered()), quoteSourceDialog, SLOT(show()));
+    connect(ui->actionQuote_Source, &QAction::triggered, this, &TallowickCalculator::showQuoteSource);
 
     createLevelWatch();
 }
@@ -154,6 +153,15 @@ void TallowickCalculator::displayHelp()
 void TallowickCalculator::displayCalcTable()
 {
     tableWindow->setVisible(true);
+}
+
+// Made on first use: it reads what is stored each time it is shown, so a
+// dialog made later shows the same, and the first screen does not wait for it.
+void TallowickCalculator::showQuoteSource()
+{
+    if (!quoteSourceDialog)
+        quoteSourceDialog = new QuoteSourceDialog(quotes, this);
+    quoteSourceDialog->show();
 }
 
 void TallowickCalculator::quoteFetchFailed(const QString &message)

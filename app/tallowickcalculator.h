@@ -46,6 +46,7 @@ private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void quoteFetchFailed(const QString &message);
     void levelsCrossed(const QList<Crossing> &crossings);
+    void showQuoteSource();
 
 private:
     void createTrayIcon();

@@ -1,17 +1,20 @@
-// Start-up benchmark: runs the real program and a bare QWebView as whole
+// Start-up benchmark: runs the real program and two bare QWebViews, one
+// with a line of text and one with the program's first page, as whole
 // processes, in turn, on the X server named by $DISPLAY, and prints how long
 // each takes from exec to its window showing the finished page, and its peak
-// memory, with the program's figures as ratios to the bare view's. It also
+// memory, with the program's figures as ratios to the bare views'. It also
 // times a second launch of the program while one runs, from exec to exit.
 //
-//   bench_startup RUNS BARE_VIEW PROGRAM
+//   bench_startup RUNS BARE_VIEW PAGE_VIEW PROGRAM
 //
 // "Finished page" is judged from outside, as a person would: the X server
 // reports every paint into the window (DAMAGE), and after each one the
 // window's pixels are compared with what it shows once it has settled. That
 // settled picture comes from one untimed run of each program first, which
 // also warms the file cache. Nothing in the programs is changed or told that
-// it is being measured, so whatever the real start-up does counts.
+// it is being measured, so whatever the real start-up does counts. Beside the
+// wall clock, the CPU time the process has had by that paint is read from
+// /proc: on a machine busy with other work it scatters far less.
 //
 // Peak memory is the largest resident set of the process over its whole
 // life (the kernel's accounting at exit): start, painting, one more second
@@ -22,6 +25,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -71,6 +76,7 @@ struct Subject
 struct Figures
 {
     double milliseconds;
+    double cpuMilliseconds;
     double megabytes;
 };
 
@@ -153,6 +159,26 @@ bool looksAlike(const Image &a, const Image &b)
     return differing <= PixelTolerance * a.pixels.size();
 }
 
+// CPU time that the process's threads have had so far, in milliseconds:
+// unlike the wall clock, hardly swayed by other work on the machine. Threads
+// that have ended are not counted; none of the subjects ends one early.
+double cpuMilliseconds(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return 0;
+    double nanoseconds = 0;
+    while (const dirent *task = readdir(dir)) {
+        std::ifstream schedstat(tasks + task->d_name + "/schedstat");
+        double ran = 0;
+        if (task->d_name[0] != '.' && schedstat >> ran)
+            nanoseconds += ran;
+    }
+    closedir(dir);
+    return nanoseconds / 1e6;
+}
+
 pid_t spawn(const char *path)
 {
     const pid_t pid = fork();
@@ -232,7 +258,7 @@ public:
         else
             whileShown();
         askToClose(window);
-        return {milliseconds, reap(pid, subject.label)};
+        return {milliseconds, cpuAtChange, reap(pid, subject.label)};
     }
 
 private:
@@ -253,9 +279,13 @@ private:
             changed |= handle(event);
         }
         const auto seen = Clock::now();
-        if (!changed || !grab(window, latest))
+        if (!changed)
+            return false;
+        const double cpu = cpuMilliseconds(pid);
+        if (!grab(window, latest))
             return false;
         lastChange = seen;
+        cpuAtChange = cpu;
         return true;
     }
 
@@ -293,6 +323,7 @@ private:
     Subject &subject;
     Clock::time_point start;
     Clock::time_point lastChange;
+    double cpuAtChange = 0;
     pid_t pid = 0;
     Window window = 0;
     Damage damage = 0;
@@ -318,16 +349,47 @@ std::string cell(const std::vector<double> &values, const char *unit)
     return text;
 }
 
-// Ratios are taken pair by pair, each program figure against the bare view's
-// of the same round, so that a drift in the machine's speed cancels out.
-void printRow(const char *figure, const std::string &bareCell, const std::vector<double> &bare,
-              const std::vector<double> &program, const char *unit, const char *goal)
+std::vector<double> ratios(const std::vector<double> &values, const std::vector<double> &baseline)
 {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < bare.size(); ++i)
-        ratios.push_back(program[i] / bare[i]);
-    std::printf("| %s | %s | %s | %.2f (%.2f) | %s |\n", figure, bareCell.c_str(),
-                cell(program, unit).c_str(), median(ratios), minimum(ratios), goal);
+    std::vector<double> result;
+    for (size_t i = 0; i < values.size(); ++i)
+        result.push_back(values[i] / baseline[i]);
+    return result;
+}
+
+std::string ratioCell(const std::vector<double> &values)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f (%.3f)", median(values), minimum(values));
+    return text;
+}
+
+// The figures of one subject, round by round.
+struct Series
+{
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    std::vector<double> memory;
+
+    void add(const Figures &figures)
+    {
+        times.push_back(figures.milliseconds);
+        cpuTimes.push_back(figures.cpuMilliseconds);
+        memory.push_back(figures.megabytes);
+    }
+};
+
+// Ratios are taken pair by pair, each program figure against the bare
+// views' of the same round, so that a drift in the machine's speed cancels
+// out. The goal is the ratio to the same page; the one line is context.
+void printRow(const char *figure, const std::string &lineCell, const std::string &pageCell,
+              const std::vector<double> &program, const char *unit,
+              const std::vector<double> &page, const std::vector<double> &line, const char *goal)
+{
+    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", figure, lineCell.c_str(),
+                pageCell.c_str(), cell(program, unit).c_str(),
+                ratioCell(ratios(program, page)).c_str(),
+                ratioCell(ratios(program, line)).c_str(), goal);
 }
 
 // Starts the program again while it runs: the time until that second
@@ -339,47 +401,63 @@ double secondLaunch(const Subject &program)
     return Seconds(Clock::now() - start).count() * 1000;
 }
 
-void benchmark(int runs, Subject &bare, Subject &program)
+// Page view and program take turns at going first, so that neither always
+// starts on a cache the other has just warmed.
+void benchmark(int runs, Subject &line, Subject &page, Subject &program)
 {
-    Run(bare).measure();
-    Run(program).measure();
-    std::vector<double> bareTimes, programTimes, bareMemory, programMemory, secondTimes;
+    for (Subject *subject : {&line, &page, &program})
+        Run(*subject).measure();
+    Series lines, pages, programs;
+    std::vector<double> secondTimes;
     for (int i = 0; i < runs; ++i) {
-        const Figures yardstick = Run(bare).measure();
-        const Figures real = Run(program).measure();
+        const Figures yardstick = Run(line).measure();
+        Figures floor, real;
+        if (i % 2) {
+            real = Run(program).measure();
+            floor = Run(page).measure();
+        } else {
+            floor = Run(page).measure();
+            real = Run(program).measure();
+        }
         Run(program).measure([&] { secondTimes.push_back(secondLaunch(program)); });
-        std::fprintf(stderr, "run %d: bare %.0f ms %.1f MB, program %.0f ms %.1f MB, second launch %.0f ms\n",
-                     i + 1, yardstick.milliseconds, yardstick.megabytes, real.milliseconds,
-                     real.megabytes, secondTimes.back());
-        bareTimes.push_back(yardstick.milliseconds);
-        bareMemory.push_back(yardstick.megabytes);
-        programTimes.push_back(real.milliseconds);
-        programMemory.push_back(real.megabytes);
+        std::fprintf(stderr,
+                     "run %d: one line %.0f ms (CPU %.0f) %.1f MB, page %.0f ms (CPU %.0f) %.1f MB, "
+                     "program %.0f ms (CPU %.0f) %.1f MB, second launch %.0f ms\n",
+                     i + 1, yardstick.milliseconds, yardstick.cpuMilliseconds, yardstick.megabytes,
+                     floor.milliseconds, floor.cpuMilliseconds, floor.megabytes, real.milliseconds,
+                     real.cpuMilliseconds, real.megabytes, secondTimes.back());
+        lines.add(yardstick);
+        pages.add(floor);
+        programs.add(real);
     }
-    std::printf("\nStart-up, %d runs each; median (min); ratios to the bare QWebView of the same round\n\n", runs);
-    std::printf("| figure | bare QWebView | Tallowick Calculator | ratio | goal |\n");
-    std::printf("| --- | --- | --- | --- | --- |\n");
-    printRow("process start to page painted", cell(bareTimes, "ms"), bareTimes, programTimes,
-             "ms", "1.3");
-    printRow("peak memory", cell(bareMemory, "MB"), bareMemory, programMemory, "MB", "1.2");
-    // Its ratio is to the bare view's start-up: what a launch costs at least.
-    printRow("second launch while it runs, start to exit", "-", bareTimes, secondTimes, "ms",
-             "-");
+    std::printf("\nStart-up, %d runs each; median (min); ratios to the bare QWebViews of the same round\n\n", runs);
+    std::printf("| figure | bare QWebView, one line | bare QWebView, the page | Tallowick Calculator "
+                "| ratio to the page | ratio to one line | goal |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
+    printRow("process start to page painted", cell(lines.times, "ms"), cell(pages.times, "ms"),
+             programs.times, "ms", pages.times, lines.times, "1.05");
+    printRow("CPU time until then", cell(lines.cpuTimes, "ms"), cell(pages.cpuTimes, "ms"),
+             programs.cpuTimes, "ms", pages.cpuTimes, lines.cpuTimes, "-");
+    printRow("peak memory", cell(lines.memory, "MB"), cell(pages.memory, "MB"), programs.memory,
+             "MB", pages.memory, lines.memory, "1.03");
+    printRow("second launch while it runs, start to exit", "-", "-", secondTimes, "ms",
+             pages.times, lines.times, "-");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 || std::atoi(argv[1]) < 1) {
-        std::fprintf(stderr, "usage: %s RUNS BARE_VIEW PROGRAM\n", argv[0]);
+    if (argc != 5 || std::atoi(argv[1]) < 1) {
+        std::fprintf(stderr, "usage: %s RUNS BARE_VIEW PAGE_VIEW PROGRAM\n", argv[0]);
         return 2;
     }
-    Subject bare = {"bare QWebView", "Bare QWebView", argv[2], {}};
-    Subject program = {"Tallowick Calculator", "Tallowick Calculator", argv[3], {}};
+    Subject line = {"bare QWebView", "Bare QWebView", argv[2], {}};
+    Subject page = {"page view", "Bare QWebView, calculator page", argv[3], {}};
+    Subject program = {"Tallowick Calculator", "Tallowick Calculator", argv[4], {}};
     try {
         openServer();
-        benchmark(std::atoi(argv[1]), bare, program);
+        benchmark(std::atoi(argv[1]), line, page, program);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_startup: %s\n", error.what());
         return 1;

@@ -13,7 +13,7 @@ isolate=$here/../tests/isolate.sh
 # A private X server, so that nothing else paints while the programs start.
 start_xvfb
 QT_QPA_PLATFORM=xcb "$isolate" "$build/bench/bench_startup" "$runs" \
-    "$build/bench/bench_bareview" "$build/tallowick-calculator"
+    "$build/bench/bench_bareview" "$build/bench/bench_pageview" "$build/tallowick-calculator"
 echo
 QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_table"
 echo

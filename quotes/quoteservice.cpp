@@ -88,11 +88,14 @@ QuoteService::QuoteService(QObject *parent)
     worker.setObjectName(QStringLiteral("quotes"));
     fetcher->moveToThread(&worker);
     connect(&worker, &QThread::finished, fetcher, &QObject::deleteLater);
-    worker.start();
 }
 
 QuoteService::~QuoteService()
 {
+    if (!worker.isRunning()) {
+        delete fetcher;
+        return;
+    }
     worker.quit();
     worker.wait();
 }
@@ -150,6 +153,10 @@ QuoteJob QuoteService::makeJob(const std::shared_ptr<const QuoteProvider> &provi
 void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done &done,
                           bool cached)
 {
+    // Started with the first request, so that a start without one costs no
+    // thread.
+    if (!worker.isRunning())
+        worker.start();
     QuoteFetcher *target = fetcher;
     const QuoteCache store = cache;
     QMetaObject::invokeMethod(fetcher, [target, job, now, store, done, cached] {

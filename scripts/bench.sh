@@ -7,6 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 runs=${1:-10}
 "$root/scripts/deps.sh" bench
-"$root/scripts/build.sh" --target tallowick-calculator bench_bareview bench_startup bench_table bench_quotes \
-    bench_board quote-provider-standin >&2
+"$root/scripts/build.sh" --target tallowick-calculator bench_bareview bench_pageview bench_startup bench_table \
+    bench_quotes bench_board quote-provider-standin >&2
 exec "$root/scripts/offline.sh" "$root/bench/run.sh" "$build" "$runs"

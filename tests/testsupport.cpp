@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +64,16 @@ void TestSupport::routeThroughProxy(quint16 port)
 {
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+}
+
+QAction *TestSupport::menuEntry(QWidget *window, const QString &label)
+{
+    const auto actions = window->findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (action->text().remove(QLatin1Char('&')).remove(QChar(0x2026)) == label)
+            return action;
+    }
+    return nullptr;
 }
 
 quint16 TestSupport::closedPort()

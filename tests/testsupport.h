@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVariant>
 
+class QAction;
 class QSignalSpy;
 class QWebFrame;
 class QWebView;
@@ -57,6 +58,11 @@ QVariant storedJar();
 void writeStoredJar(const QVariant &value);
 // Empties the store and removes its file.
 void clearStore();
+
+// The window's menu entry that reads label ("Quote Source" for "&Quote
+// Source…"), or null. Dialogs the program makes on first use exist only
+// once their entry has been chosen.
+QAction *menuEntry(QWidget *window, const QString &label);
 
 // The one top-level widget of class T (the windows are created once).
 template<typename T>

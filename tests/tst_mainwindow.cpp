@@ -195,8 +195,10 @@ QWidget *TestMainWindow::windowNamed(const QString &name) const
         return window->findChild<About *>();
     if (name == QLatin1String("About Help"))
         return topLevel<helpsystem>()->findChild<AboutHelp *>();
-    if (name == QLatin1String("Quote Source"))
+    if (name == QLatin1String("Quote Source")) {
+        TestSupport::menuEntry(window, name)->trigger();
         return window->findChild<QuoteSourceDialog *>();
+    }
     if (name == QLatin1String("board")) {
         // Made when first opened.
         if (!topLevel<LevelBoard>())

@@ -11,6 +11,7 @@
 #include "testsupport.h"
 #include "webquotes/quotegateway.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -525,6 +526,7 @@ void TestQuoteSource::missingKey()
     QFETCH(bool, accepted);
 
     const QVariant stored = Config::get(Config::QuoteProvider);
+    TestSupport::menuEntry(window, QStringLiteral("Quote Source"))->trigger();
     auto dialog = window->findChild<QuoteSourceDialog *>();
     QVERIFY(dialog);
     dialog->show();

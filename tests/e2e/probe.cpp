@@ -5,6 +5,7 @@
 //   e2e_probe TITLE QUERY...
 //
 // builds the window set as the program does, shows the window titled TITLE
+// (opening it from its menu entry if the program makes it on first use)
 // and answers each query in turn, one output line each, in the coordinates of
 // that window's client area:
 //
@@ -248,6 +249,13 @@ int main(int argc, char **argv)
     main.setVisible(true);
 
     QWidget *window = windowTitled(args.first());
+    // A window made on first use is opened as a person opens it: by the
+    // menu entry named as the window is.
+    QAction *entry = window ? nullptr : TestSupport::menuEntry(&main, args.first());
+    if (entry) {
+        entry->trigger();
+        window = windowTitled(args.first());
+    }
     if (!window) {
         err << "no window titled " << args.first() << Qt::endl;
         return 1;
