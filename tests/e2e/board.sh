@@ -68,11 +68,11 @@ step() {
 }
 step 1 173.50
 wait_for 10 alerted "$up" || fail "no alert up across First Resistance: $(alerts)"
-wait_for 5 popup_open || fail "no tray message for the alert"
+wait_for 5 tray_message_shown || fail "no tray message for the alert"
 shoot_window root "$art/tray-message.png"
 step 2 172.80
 wait_for 10 alerted "$up"$'\n'"$down" || fail "not one alert each way, in order: $(alerts)"
-wait_for 15 popup_closed || fail "the tray message stayed"
+wait_for 15 tray_message_gone || fail "the tray message stayed"
 shoot_window "$bw" "$art/board.png"
 
 close_window "$board"
@@ -105,7 +105,7 @@ sleep 1
 set_price IBM 173.50
 # Twelve Data's 800 credits a day, spread over the session: a request every 39 s.
 wait_for 60 alerted "$up" || fail "watching gave no alert up: $(alerts)"
-wait_for 5 popup_open || fail "no tray message while watching"
+wait_for 5 tray_message_shown || fail "no tray message while watching"
 set_price IBM 172.80
 wait_for 60 alerted "$up"$'\n'"$down" || fail "watching gave not one alert each way: $(alerts)"
 window_hidden "$board" || fail "watching opened the board"

@@ -206,12 +206,19 @@ probe() {
     return $rc
 }
 
-# "x y width height" of the program's open pop-up menu, if any: a mapped
-# top-level window of ours that the window manager leaves alone
-# (override-redirect). The tray icon is one too, but lives inside the tray.
+# "x y width height" of the program's open pop-up of kind $1, if any: a
+# mapped top-level window of ours that the window manager leaves alone
+# (override-redirect). A menu or list is any such window but a tool tip; a
+# tray message is a tool tip. The tray icon is one too, but lives inside the
+# tray.
 popup_geometry() {
-    local w found
+    local w kind found
     found=$(for w in $(xwininfo -root -children | awk '/\("tallowick-calculator"/ {print $1}'); do
+        case $(xprop -id "$w" _NET_WM_WINDOW_TYPE) in
+            *_TOOLTIP*) kind=message ;;
+            *) kind=menu ;;
+        esac
+        [ "$kind" = "$1" ] || continue
         xwininfo -id "$w" | awk '/Override Redirect State: yes/ {o=1} /Map State: IsViewable/ {v=1}
             /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
             /Width:/ {w=$2} /Height:/ {h=$2} END {if (o && v) print x, y, w, h}'
@@ -219,8 +226,10 @@ popup_geometry() {
     echo "${found%%$'\n'*}"
 }
 
-popup_open() { [ -n "$(popup_geometry)" ]; }
+popup_open() { [ -n "$(popup_geometry menu)" ]; }
 popup_closed() { ! popup_open; }
+tray_message_shown() { [ -n "$(popup_geometry message)" ]; }
+tray_message_gone() { ! tray_message_shown; }
 
 # Tools, "Calc Table" in the main window $1; sets tbl to the table window,
 # painted.

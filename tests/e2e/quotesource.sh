@@ -109,6 +109,6 @@ xdotool type --delay 50 AAPL
 click_in_window "$win" "$gx" "$gy"
 wait_for 10 grep -q 'Prices not fetched: Tiingo: the API key was refused (AAPL)' "$APP_LOG" \
     || fail "no warning naming the refused key"
-wait_for 10 popup_open || fail "no tray message"
+wait_for 10 tray_message_shown || fail "no tray message"
 shoot_window root "$art/tray-message.png"
 echo PASS
