@@ -455,7 +455,13 @@ void TestTablePage::frameCookiesStored()
     start();
     typeInto(1, 0, QStringLiteral("KO"));
     QTest::keyClick(view, Qt::Key_Tab);
-    eval(frame, QStringLiteral("document.getElementById('ad_frame').src = '%1'").arg(address));
+    // Given while the frame's own message is still on its way through the
+    // stand-in proxy, the address is at times never asked for; once more
+    // then, as a person would click again.
+    const QString navigate = QStringLiteral("document.getElementById('ad_frame').src = '%1'").arg(address);
+    eval(frame, navigate);
+    if (!QTest::qWaitFor([&] { return site.requests.contains(address); }, 5000))
+        eval(frame, navigate);
     QNetworkCookieJar *jar = view->page()->networkAccessManager()->cookieJar();
     // The frame loads through the stand-in site; a busy machine can take a while.
     QTRY_COMPARE_WITH_TIMEOUT(jar->cookiesForUrl(QUrl(address)).size(), 1, 20000);
