@@ -134,14 +134,10 @@ int main(int argc, char **argv)
                     if (first.row() == Symbols.size() - 1 && first.column() == LevelBoardModel::Ladder)
                         answered.quit();
                 });
-            const double a = threadMicroseconds();
             watch.refreshNow();
-            const double b = threadMicroseconds();
             answered.exec();
-            const double c = threadMicroseconds();
             QObject::disconnect(connection);
             paint();
-            fprintf(stderr, "refreshNow %.0f answer %.0f paint %.0f\n", b - a, c - b, threadMicroseconds() - c);
         });
     board.hide();
 
