@@ -199,10 +199,10 @@ void LevelWatch::refreshNow()
     refresh();
 }
 
-std::unique_ptr<QuoteProvider> LevelWatch::liveSource() const
+std::shared_ptr<const QuoteProvider> LevelWatch::liveSource() const
 {
-    auto source = QuoteProvider::create(quotes->providerId());
-    return source && source->hasLivePrices() ? std::move(source) : nullptr;
+    auto source = quotes->provider();
+    return source && source->hasLivePrices() ? source : nullptr;
 }
 
 // The symbols the next request names: all of them where the provider asks
@@ -271,7 +271,7 @@ QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price
 
 void LevelWatch::failed(QuoteFailure why)
 {
-    const auto provider = QuoteProvider::create(quotes->providerId());
+    const auto provider = quotes->provider();
     failure = provider ? provider->name() + QLatin1String(": ") + describe(why) : describe(why);
     Q_EMIT changed();
 }

@@ -78,7 +78,7 @@ private:
     void recomputeLevels();
     void startSession();
     // The chosen provider where it has live prices.
-    std::unique_ptr<QuoteProvider> liveSource() const;
+    std::shared_ptr<const QuoteProvider> liveSource() const;
     QStringList nextBatch();
     void refresh();
     void livePrices(const QStringList &batch, const LiveAnswer &answer);

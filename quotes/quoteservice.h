@@ -48,6 +48,8 @@ public:
     void use(const QString &providerId, const QString &key);
     QString providerId() const;
     bool hasProvider() const { return source != nullptr; }
+    // The chosen source itself, or none.
+    std::shared_ptr<const QuoteProvider> provider() const { return source; }
 
     // Yesterday's bar for a page's request, with the failure if there is
     // none. Blocks the calling (GUI) thread at most for one request's time
