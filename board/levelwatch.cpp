@@ -271,8 +271,7 @@ QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price
 
 void LevelWatch::failed(QuoteFailure why)
 {
-    const auto provider = quotes->provider();
-    failure = provider ? provider->name() + QLatin1String(": ") + describe(why) : describe(why);
+    failure = quotes->reason(why);
     Q_EMIT changed();
 }
 

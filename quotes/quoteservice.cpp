@@ -38,6 +38,14 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
     return asked;
 }
 
+// Why nothing can be asked with this key, if nothing can.
+QuoteFailure keyFailure(const std::optional<QString> &apiKey)
+{
+    if (!apiKey)
+        return QuoteFailure::KeyringSilent;
+    return apiKey->isEmpty() ? QuoteFailure::NoKey : QuoteFailure::None;
+}
+
 // No stock's symbol lacks a letter or digit; asking for "" or ".." would
 // only spend a request, or name another address.
 bool isTicker(const QString &symbol)
@@ -177,11 +185,8 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
 std::optional<QString> QuoteService::keyFor(const QuoteQuery &query, QuoteFailure *failure)
 {
     const std::optional<QString> apiKey = storedKey();
-    if (!apiKey)
-        *failure = QuoteFailure::KeyringSilent;
-    else if (apiKey->isEmpty())
-        *failure = QuoteFailure::NoKey;
-    else if (!isTicker(query.symbol()))
+    *failure = keyFailure(apiKey);
+    if (*failure == QuoteFailure::None && !isTicker(query.symbol()))
         *failure = QuoteFailure::UnknownSymbol;
     return apiKey;
 }
@@ -238,7 +243,7 @@ void QuoteService::warmUp(const QStringList &symbols)
     if (!source)
         return;
     const std::optional<QString> apiKey = storedKey();
-    if (!apiKey || apiKey->isEmpty())
+    if (keyFailure(apiKey) != QuoteFailure::None)
         return;
     const QDateTime now = clock();
     for (const QString &symbol : symbols) {
@@ -276,8 +281,8 @@ void QuoteService::live(const QStringList &symbols, const LiveDone &done)
     if (!source || !source->hasLivePrices())
         return done(LiveAnswer::failed(QuoteFailure::NoSource));
     const std::optional<QString> apiKey = storedKey();
-    if (!apiKey || apiKey->isEmpty())
-        return done(LiveAnswer::failed(apiKey ? QuoteFailure::NoKey : QuoteFailure::KeyringSilent));
+    if (const QuoteFailure failure = keyFailure(apiKey); failure != QuoteFailure::None)
+        return done(LiveAnswer::failed(failure));
     QStringList asked;
     for (const QString &symbol : symbols)
         asked << QuoteQuery(symbol).symbol();
@@ -311,14 +316,18 @@ void QuoteService::report(const QuoteAnswer &answer, const QString &symbol)
     joinClick();
 }
 
+QString QuoteService::reason(QuoteFailure failure) const
+{
+    return source && failure != QuoteFailure::NoSource
+               ? source->name() + QLatin1String(": ") + describe(failure)
+               : describe(failure);
+}
+
 QStringList QuoteService::failureLines() const
 {
     QStringList lines;
     for (auto failure = click.failures.cbegin(); failure != click.failures.cend(); ++failure) {
-        const QString line = source && failure.key() != QuoteFailure::NoSource
-                                 ? source->name() + QLatin1String(": ") + describe(failure.key())
-                                 : describe(failure.key());
-        lines.append(naming(line, failure.value()));
+        lines.append(naming(reason(failure.key()), failure.value()));
     }
     return lines;
 }

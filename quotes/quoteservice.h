@@ -50,6 +50,8 @@ public:
     bool hasProvider() const { return source != nullptr; }
     // The chosen source itself, or none.
     std::shared_ptr<const QuoteProvider> provider() const { return source; }
+    // A failure as a trader reads it, named after the chosen source.
+    QString reason(QuoteFailure failure) const;
 
     // Yesterday's bar for a page's request, with the failure if there is
     // none. Blocks the calling (GUI) thread at most for one request's time
