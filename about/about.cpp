@@ -19,13 +19,15 @@ About::About(QWidget *parent)
     ui->setupUi(this);
     connect(ui->aboutQTButton, SIGNAL(clicked()), qApp, SLOT(aboutQt()));
     WindowKeys::addQuit(this);
-    loadTerms();
 }
 
 About::~About() = default;
 
 void About::loadTerms()
 {
+    if (termsLoaded)
+        return;
+    termsLoaded = true;
     // No need to check open(): a file that cannot be opened reads as
     // nothing and leaves the pane empty.
     QFile terms{QLatin1String(TermsPath)};
@@ -36,6 +38,13 @@ void About::loadTerms()
         bytes.truncate(nul);
     ui->textEdit->setText(QString::fromLatin1(bytes));
     terms.close();
+}
+
+void About::setVisible(bool visible)
+{
+    if (visible)
+        loadTerms();
+    QDialog::setVisible(visible);
 }
 
 void About::updateInfo()

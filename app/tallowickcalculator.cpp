@@ -2,6 +2,7 @@
 #include "ui_tallowickcalculator.h"
 
 #include "about/about.h"
+#include "app/afterfirstpaint.h"
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
 #include "common/linkrouting.h"
@@ -56,6 +57,10 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     connect(ui->actionQuote_Source, &QAction::triggered, this, &TallowickCalculator::showQuoteSource);
 
     createLevelWatch();
+
+    // What fills the hidden windows waits for the first screen; a window
+    // asked for before fills itself first.
+    new AfterFirstPaint(ui->webView, [this] { fillWindows(); });
 }
 
 TallowickCalculator::~TallowickCalculator()
@@ -64,6 +69,14 @@ TallowickCalculator::~TallowickCalculator()
     delete aboutDialog;
     delete tableWindow;
     delete helpWindow;
+}
+
+// In the order the windows are made.
+void TallowickCalculator::fillWindows()
+{
+    helpWindow->loadContents();
+    aboutDialog->loadTerms();
+    tableWindow->loadPage();
 }
 
 void TallowickCalculator::createTrayIcon()

@@ -52,6 +52,7 @@ private:
     void createTrayIcon();
     void createQuoteService();
     void createLevelWatch();
+    void fillWindows();
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
