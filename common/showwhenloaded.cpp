@@ -3,17 +3,29 @@
 #include <QCoreApplication>
 #include <QWebView>
 #include <QWidget>
+#include <QWindow>
+
+namespace {
+const int ActivationLimitMs = 1000;
+}
 
 ShowWhenLoaded::ShowWhenLoaded(QWidget *window, QWebView *view)
     : QObject(window)
     , window(window)
 {
     connect(view, &QWebView::loadFinished, this, &ShowWhenLoaded::loaded);
+    activationLimit.setSingleShot(true);
+    activationLimit.setInterval(ActivationLimitMs);
+    connect(&activationLimit, &QTimer::timeout, this, &ShowWhenLoaded::deliverKept);
 }
 
 bool ShowWhenLoaded::holdsBack(bool visible)
 {
-    wait(visible && !pageLoaded);
+    showWanted = visible && !pageLoaded;
+    if (!visible)
+        keepKeys(false);
+    else if (showWanted)
+        keepKeys(true);
     return showWanted;
 }
 
@@ -25,25 +37,32 @@ void ShowWhenLoaded::loaded()
     pageLoaded = true;
     if (!showWanted)
         return;
-    const QList<QKeyEvent> keys = kept;
-    wait(false);
     window->setVisible(true);
-    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
-    for (QKeyEvent key : keys)
-        QCoreApplication::sendEvent(target, &key);
+    window->activateWindow();
+    activationLimit.start();
 }
 
-void ShowWhenLoaded::wait(bool waiting)
+void ShowWhenLoaded::keepKeys(bool keep)
 {
-    if (waiting == showWanted)
+    if (keep == keeping)
         return;
-    showWanted = waiting;
-    kept.clear();
+    keeping = keep;
+    keys.clear();
     keptPresses.clear();
-    if (waiting)
+    activationLimit.stop();
+    if (keep)
         qApp->installEventFilter(this);
     else
         qApp->removeEventFilter(this);
+}
+
+void ShowWhenLoaded::deliverKept()
+{
+    const QList<QKeyEvent> typed = keys;
+    keepKeys(false);
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    for (QKeyEvent key : typed)
+        QCoreApplication::sendEvent(target, &key);
 }
 
 // Keys reach a window's handle before any of its widgets; taken there, they
@@ -51,17 +70,27 @@ void ShowWhenLoaded::wait(bool waiting)
 // matched before that and act at once.
 bool ShowWhenLoaded::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool press = event->type() == QEvent::KeyPress;
-    if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWindowType())
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowActivate && watched == window && window->isVisible()) {
+        deliverKept();
         return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    // The release of a key pressed before the wait, such as the Enter that
-    // picked the menu entry, belongs where its press went.
+    }
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType()
+        || watched == window->windowHandle())
+        return false;
+    return keep(static_cast<const QKeyEvent *>(event));
+}
+
+// The release of a key pressed before the keeping began, such as the Enter
+// that picked the menu entry, goes where its press went.
+bool ShowWhenLoaded::keep(const QKeyEvent *key)
+{
+    const bool press = key->type() == QEvent::KeyPress;
     if (!press && !keptPresses.contains(key->key()))
         return false;
     if (press)
         keptPresses.insert(key->key());
-    kept.append(QKeyEvent(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+    keys.append(QKeyEvent(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
                           key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
                           key->isAutoRepeat(), key->count()));
     return true;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
 class QWebView;
 class QWidget;
@@ -12,8 +13,8 @@ class QWidget;
 // Holds back the showing of a window whose page has not loaded yet, so that
 // a window asked for early appears whole, never blank or half-built, and
 // shows it once the page's first load has finished. What is typed in the
-// program's other windows meanwhile was meant for this one: it is kept and
-// given to the window when it shows.
+// program's other windows from the asking until the window has the keyboard
+// was meant for it: it is kept and given to the window then.
 class ShowWhenLoaded : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
     ShowWhenLoaded(QWidget *window, QWebView *view);
 
     // Called by the window's setVisible(): whether that showing must wait.
-    // A hiding ends the wait.
+    // A hiding ends the wait and drops what was kept.
     bool holdsBack(bool visible);
 
 protected:
@@ -31,13 +32,18 @@ protected:
 
 private:
     void loaded();
-    void wait(bool waiting);
+    void keepKeys(bool keep);
+    void deliverKept();
+    bool keep(const QKeyEvent *key);
 
     QWidget *window;
     bool pageLoaded = false;
     bool showWanted = false;
-    QList<QKeyEvent> kept;
+    bool keeping = false;
+    QList<QKeyEvent> keys;
     QSet<int> keptPresses;
+    // A window manager may never give the shown window the keyboard.
+    QTimer activationLimit;
 };
 
 #endif // SHOWWHENLOADED_H

@@ -76,6 +76,13 @@ QAction *TestSupport::menuEntry(QWidget *window, const QString &label)
     return nullptr;
 }
 
+bool TestSupport::showWhole(QWidget *window)
+{
+    window->show();
+    return QTest::qWaitFor([window] { return window->isVisible(); })
+        && QTest::qWaitForWindowExposed(window);
+}
+
 quint16 TestSupport::closedPort()
 {
     QTcpServer probe;

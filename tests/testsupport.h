@@ -59,6 +59,10 @@ void writeStoredJar(const QVariant &value);
 // Empties the store and removes its file.
 void clearStore();
 
+// Shows the window and waits until it is on screen: a window with a page
+// of its own appears once that page has loaded.
+bool showWhole(QWidget *window);
+
 // The window's menu entry that reads label ("Quote Source" for "&Quote
 // Source…"), or null. Dialogs the program makes on first use exist only
 // once their entry has been chosen.

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void startsHiddenOnIndex();
+    void shownBeforeFilled_data();
+    void shownBeforeFilled();
     void form();
     void treeItem_data();
     void treeItem();
@@ -76,6 +78,7 @@ void TestHelpSystem::initTestCase()
     tree = help->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
     QVERIFY(view);
     QVERIFY(tree);
+    help->loadContents();
 }
 
 void TestHelpSystem::cleanupTestCase()
@@ -114,6 +117,42 @@ void TestHelpSystem::startsHiddenOnIndex()
     QVERIFY(TestSupport::waitForLoad(view));
     QCOMPARE(view->url(), helpUrl("help_menu.html"));
     QCOMPARE(heading(), QStringLiteral("Index"));
+}
+
+// Asked for before the window set is filled, the window fills itself and
+// appears once its page has loaded: whole, never blank.
+void TestHelpSystem::shownBeforeFilled_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("pageHeading");
+
+    QTest::newRow("Help menu") << "" << "Index";
+    QTest::newRow("topic link") << "pivot.html" << "Pivot Point";
+}
+
+void TestHelpSystem::shownBeforeFilled()
+{
+    QFETCH(QString, topic);
+    QFETCH(QString, pageHeading);
+
+    helpsystem early(nullptr);
+    auto earlyView = early.findChild<QWebView *>(QStringLiteral("webView"));
+    auto earlyTree = early.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    if (topic.isEmpty())
+        early.setVisible(true);
+    else
+        early.showPage(helpUrl(topic));
+    QVERIFY(!early.isVisible());
+    QTRY_VERIFY(early.isVisible());
+    QCOMPARE(earlyView->url(), helpUrl(topic.isEmpty() ? QStringLiteral("help_menu.html") : topic));
+    QCOMPARE(earlyView->page()->mainFrame()->findFirstElement(QStringLiteral("#contents h2")).toPlainText(),
+             pageHeading);
+    QCOMPARE(earlyTree->topLevelItem(0)->childCount(), 13);
+
+    // Filling it later leaves the page shown as it is.
+    early.loadContents();
+    QTest::qWait(50);
+    QCOMPARE(earlyView->url(), helpUrl(topic.isEmpty() ? QStringLiteral("help_menu.html") : topic));
 }
 
 void TestHelpSystem::form()

@@ -61,6 +61,9 @@ void TestLinkRouting::initTestCase()
     QVERIFY(help);
     helpView = help->findChild<QWebView *>(QStringLiteral("webView"));
     QVERIFY(helpView);
+    // The routes below show the table at once, as they do once its page
+    // has loaded.
+    QVERIFY(TestSupport::showWhole(table));
 
     catcher = new UrlCatcher;
     for (const char *scheme : DroppedSchemes)

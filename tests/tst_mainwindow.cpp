@@ -59,6 +59,9 @@ void TestMainWindow::initTestCase()
     QVERIFY(QTest::qWaitForWindowActive(window));
     table = topLevel<CalcTable>();
     QVERIFY(table);
+    // The tray's steps show the table at once, as they do once its page has
+    // loaded.
+    QVERIFY(TestSupport::showWhole(table));
 }
 
 void TestMainWindow::cleanupTestCase()
