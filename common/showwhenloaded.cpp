@@ -19,13 +19,20 @@ ShowWhenLoaded::ShowWhenLoaded(QWidget *window, QWebView *view)
     connect(&activationLimit, &QTimer::timeout, this, &ShowWhenLoaded::deliverKept);
 }
 
+// A window shown at once still takes a moment to get the keyboard from the
+// window manager: what is typed meanwhile is kept for it too.
 bool ShowWhenLoaded::holdsBack(bool visible)
 {
-    showWanted = visible && !pageLoaded;
-    if (!visible)
+    if (!visible) {
+        showWanted = false;
         keepKeys(false);
-    else if (showWanted)
+        return false;
+    }
+    if (!window->isVisible())
         keepKeys(true);
+    showWanted = !pageLoaded;
+    if (keeping && !showWanted)
+        activationLimit.start();
     return showWanted;
 }
 
@@ -39,7 +46,6 @@ void ShowWhenLoaded::loaded()
         return;
     window->setVisible(true);
     window->activateWindow();
-    activationLimit.start();
 }
 
 void ShowWhenLoaded::keepKeys(bool keep)
