@@ -99,7 +99,7 @@ quit_app
 
 # "&Help", "&About", then its terms of use the moment it appears.
 run=about
-start_watched "keys=key alt+h a" "paint=About" "keys=key ctrl+Tab" "next" "save=$art/$run-first.ppm"
+start_watched "keys=key alt+h a" "paint=About" "still" "keys=key ctrl+Tab" "next" "save=$art/$run-first.ppm"
 sleep 2
 shows_what_it_first_showed "$(find_window About)" \
     || fail "the About dialog's terms first showed something else than later ($differing pixels differ)"

@@ -12,8 +12,10 @@
 //                 until it has the keyboard; grabs what it showed at that
 //                 paint if the next step saves it
 //   keys=COMMAND  hands COMMAND ("key alt+t Return", "type IBM") to xdotool
+//   still         waits until that window has not painted for a moment (as
+//                 when it repaints on getting the keyboard)
 //   next          waits for the next paint of that window; grabs it once it
-//                 has not changed for a moment
+//                 has not painted for a moment
 //   save=FILE     writes the last picture grabbed to FILE (PPM)
 //
 // Each step prints one line with its time in milliseconds after the first
@@ -43,7 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 const auto StepLimit = std::chrono::seconds(20);
 // A window that has not painted for this long shows what it means to.
-const auto Settled = std::chrono::milliseconds(100);
+const auto Settled = std::chrono::milliseconds(20);
 
 struct Picture
 {
@@ -87,6 +89,11 @@ public:
         const int seen = paints[window];
         while (paints[window] == seen)
             nextEvent();
+        still(window);
+    }
+
+    void still(Window window)
+    {
         for (;;) {
             const int now = paints[window];
             const auto quietUntil = Clock::now() + Settled;
@@ -272,6 +279,9 @@ int main(int argc, char **argv)
                 report("keyboard in " + step.substr(6));
             } else if (step.rfind("keys=", 0) == 0) {
                 typist.type(step.substr(5));
+                report(step);
+            } else if (step == "still" && window) {
+                display.still(window);
                 report(step);
             } else if (step == "next" && window) {
                 display.nextPaint(window);
