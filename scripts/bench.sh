@@ -1,11 +1,11 @@
 #!/bin/bash
 # Installs what is missing, builds the benchmarks and runs them, printing a
 # table each, inside a network namespace where only loopback exists.
-#   bench.sh [RUNS]   RUNS rounds of the start-up benchmark (default 10)
+#   bench.sh [RUNS]   RUNS rounds of the start-up benchmark (default 20)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-runs=${1:-10}
+runs=${1:-20}
 "$root/scripts/deps.sh" bench
 "$root/scripts/build.sh" --target tallowick-calculator bench_bareview bench_pageview bench_startup bench_table \
     bench_quotes bench_board quote-provider-standin >&2
