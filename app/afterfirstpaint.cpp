@@ -2,13 +2,16 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QWebView>
 
 AfterFirstPaint::AfterFirstPaint(QWebView *view, std::function<void()> then)
     : QObject(view)
     , then(std::move(then))
 {
-    connect(view, &QWebView::loadFinished, this, [this] { loaded = true; });
+    // The page's own signal would tell of its frames' later loads too.
+    connect(view->page()->mainFrame(), &QWebFrame::loadFinished, this, [this] { loaded = true; });
     view->installEventFilter(this);
 }
 

@@ -1,6 +1,8 @@
 #include "common/showwhenloaded.h"
 
 #include <QCoreApplication>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QWebView>
 #include <QWidget>
 #include <QWindow>
@@ -13,7 +15,17 @@ ShowWhenLoaded::ShowWhenLoaded(QWidget *window, QWebView *view)
     : QObject(window)
     , window(window)
 {
-    connect(view, &QWebView::loadFinished, this, &ShowWhenLoaded::loaded);
+    // The main frame's own signals: the page's tell of its frames' loads too,
+    // such as a message frame filled after the page. A load that a newer
+    // one cancels ends, failed, just before the newer one starts.
+    QWebFrame *frame = view->page()->mainFrame();
+    connect(frame, &QWebFrame::loadStarted, this, [this] { ++loadsStarted; });
+    connect(frame, &QWebFrame::loadFinished, this, [this] {
+        QTimer::singleShot(0, this, [this, started = loadsStarted] {
+            if (loadsStarted == started)
+                loaded();
+        });
+    });
     activationLimit.setSingleShot(true);
     activationLimit.setInterval(ActivationLimitMs);
     connect(&activationLimit, &QTimer::timeout, this, &ShowWhenLoaded::deliverKept);

@@ -37,6 +37,7 @@ private:
     bool keep(const QKeyEvent *key);
 
     QWidget *window;
+    int loadsStarted = 0;
     bool pageLoaded = false;
     bool showWanted = false;
     bool keeping = false;

@@ -896,6 +896,8 @@ void TestTablePage::shownBeforeLoaded()
 {
     seed(savedTable({QStringLiteral("KO"), QStringLiteral("XOM")}));
     createWindow();
+    QStringList shownRows;
+    TestSupport::onShow(table, [&] { shownRows = symbols(); });
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
     table->show();
@@ -908,7 +910,8 @@ void TestTablePage::shownBeforeLoaded()
         }
     }
     QTRY_VERIFY(table->isVisible());
-    QCOMPARE(symbols(), QStringList({"IBM", "XOM"}));
+    QCOMPARE(shownRows, QStringList({"KO", "XOM"}));
+    QTRY_COMPARE(symbols(), QStringList({"IBM", "XOM"}));
 
     auto mainView = window->centralWidget()->findChild<QWebView *>(QStringLiteral("webView"));
     QVERIFY(TestSupport::waitForLoad(mainView));
