@@ -21,8 +21,8 @@ public:
     explicit helpsystem(QWidget *parent = nullptr);
     ~helpsystem() override;
 
-    // Shows, raises and activates the window, keeping its size and place,
-    // and loads url.
+    // Loads url and shows, raises and activates the window, keeping its size
+    // and place.
     void showPage(const QUrl &url);
 
     // Fills the topic tree and loads the index page, once: kept out of the

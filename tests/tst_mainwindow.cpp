@@ -265,7 +265,7 @@ void TestMainWindow::boardKey()
     if (LevelBoard *board = topLevel<LevelBoard>())
         board->hide();
     QWidget *target = windowNamed(name);
-    target->show();
+    QVERIFY(TestSupport::showWhole(target));
     target->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(target));
     target->findChild<QWebView *>()->setFocus();
@@ -285,7 +285,7 @@ void TestMainWindow::windowKeys()
 
     QWidget *target = windowNamed(name);
     QVERIFY(target);
-    target->show();
+    QVERIFY(TestSupport::showWhole(target));
     target->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(target));
     if (auto view = target->findChild<QWebView *>())
@@ -322,7 +322,7 @@ void TestMainWindow::tabOrder()
 
     QWidget *target = windowNamed(name);
     QVERIFY(target);
-    target->show();
+    QVERIFY(TestSupport::showWhole(target));
     target->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(target));
     if (auto providers = target->findChild<QComboBox *>(QStringLiteral("providerBox")))
