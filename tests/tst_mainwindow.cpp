@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWebView>
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
 
+    void hiddenWindowsFilledAfterFirstPaint();
     void fixedSize();
     void menus();
     void startPage();
@@ -59,9 +62,6 @@ void TestMainWindow::initTestCase()
     QVERIFY(QTest::qWaitForWindowActive(window));
     table = topLevel<CalcTable>();
     QVERIFY(table);
-    // The tray's steps show the table at once, as they do once its page has
-    // loaded.
-    QVERIFY(TestSupport::showWhole(table));
 }
 
 void TestMainWindow::cleanupTestCase()
@@ -73,6 +73,25 @@ void TestMainWindow::init()
 {
     window->setVisible(true);
     table->setVisible(false);
+}
+
+// Once the main window has painted its page, the hidden windows fill
+// themselves, unasked and still hidden: the table page, the help window's
+// topics and index page, the About dialog's terms.
+void TestMainWindow::hiddenWindowsFilledAfterFirstPaint()
+{
+    auto tableView = table->findChild<QWebView *>(QStringLiteral("webView"));
+    auto help = topLevel<helpsystem>();
+    auto helpView = help->findChild<QWebView *>(QStringLiteral("webView"));
+    auto terms = window->findChild<About *>()->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    QTRY_COMPARE(tableView->url(), QUrl(QStringLiteral("qrc:/full_version/html/full_version/calc_table.html")));
+    QVERIFY(TestSupport::waitForLoad(tableView));
+    QTRY_COMPARE(helpView->url(), QUrl(QStringLiteral("qrc:/help/html/help/help_menu.html")));
+    QCOMPARE(help->findChild<QTreeWidget *>()->topLevelItemCount(), 1);
+    QVERIFY(!terms->toPlainText().isEmpty());
+    QVERIFY(!table->isVisible());
+    QVERIFY(!help->isVisible());
+    QVERIFY(!window->findChild<About *>()->isVisible());
 }
 
 void TestMainWindow::fixedSize()
@@ -158,6 +177,9 @@ void TestMainWindow::tray()
     QFETCH(bool, mainVisible);
     QFETCH(bool, tableVisible);
 
+    // The steps show the table at once, as they do once its page has loaded.
+    QVERIFY(TestSupport::showWhole(table));
+    table->hide();
     // A hiding click with the table hidden clears the process-wide flag.
     trayClick(QSystemTrayIcon::Trigger);
     trayClick(QSystemTrayIcon::Trigger);
