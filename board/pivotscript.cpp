@@ -11,36 +11,44 @@ const char *const Scripts[] = {":/full_version/html/full_version/js/functions.js
                                ":/full_version/html/full_version/js/methods.js"};
 
 // pivotLevels() over many bars in one call: a call into the script costs
-// far more than a turn of its loop. The levels come back as doubles, keys
-// in the order given, NaN where the method drew none.
-const char SeriesScript[] = R"((function (method, opens, highs, lows, closes, keys) {
+// far more than a turn of its loop. The levels come back as doubles, for
+// the keys of order the method draws (it draws the same from every bar with
+// the prices it needs), NaN where it drew none.
+const char SeriesScript[] = R"((function (method, opens, highs, lows, closes, order) {
+    var first = pivotLevels(method, opens[0], highs[0], lows[0], closes[0]);
+    var keys = order.filter(function (key) { return first.hasOwnProperty(key); });
     var values = new Float64Array(opens.length * keys.length);
     for (var i = 0; i < opens.length; ++i) {
         var levels = pivotLevels(method, opens[i], highs[i], lows[i], closes[i]);
         for (var k = 0; k < keys.length; ++k) {
-            var key = keys[k];
-            values[i * keys.length + k] = levels.hasOwnProperty(key) ? levels[key] : NaN;
+            var value = levels[keys[k]];
+            values[i * keys.length + k] = value === undefined ? NaN : value;
         }
     }
-    return values.buffer;
+    return { keys: keys, values: values.buffer };
 }))";
 
 }
 
-QJSValue PivotScript::global(const char *name) const
+QJSEngine &PivotScript::script() const
 {
     if (!engine) {
         engine = std::make_unique<QJSEngine>();
-        for (const char *script : Scripts) {
-            QFile file(QString::fromLatin1(script));
+        for (const char *name : Scripts) {
+            QFile file(QString::fromLatin1(name));
             file.open(QIODevice::ReadOnly);
-            const QJSValue result = engine->evaluate(QString::fromUtf8(file.readAll()), QLatin1String(script));
+            const QJSValue result = engine->evaluate(QString::fromUtf8(file.readAll()), QLatin1String(name));
             if (result.isError())
-                qWarning().noquote() << script << result.toString();
+                qWarning().noquote() << name << result.toString();
         }
         seriesFunction = engine->evaluate(QLatin1String(SeriesScript));
     }
-    return engine->globalObject().property(QLatin1String(name));
+    return *engine;
+}
+
+QJSValue PivotScript::global(const char *name) const
+{
+    return script().globalObject().property(QLatin1String(name));
 }
 
 QList<QPair<QString, QString>> PivotScript::methods() const
@@ -77,20 +85,22 @@ PivotLevels PivotScript::levels(const QString &method, const PriceBar &bar) cons
 
 LevelSeries PivotScript::series(const QString &method, const QList<PriceBar> &bars) const
 {
-    LevelSeries series;
-    const QJSValue order = global("levelOrder");
-    series.keys = engine->fromScriptValue<QStringList>(order);
-    QJSValue prices[4] = {engine->newArray(uint(bars.size())), engine->newArray(uint(bars.size())),
-                          engine->newArray(uint(bars.size())), engine->newArray(uint(bars.size()))};
-    for (int i = 0; i < bars.size(); ++i) {
-        const PriceBar &bar = bars.at(i);
-        prices[0].setProperty(quint32(i), bar.open);
-        prices[1].setProperty(quint32(i), bar.high);
-        prices[2].setProperty(quint32(i), bar.low);
-        prices[3].setProperty(quint32(i), bar.close);
+    if (bars.isEmpty())
+        return LevelSeries();
+    QStringList prices[4];
+    for (const PriceBar &bar : bars) {
+        prices[0] << bar.open;
+        prices[1] << bar.high;
+        prices[2] << bar.low;
+        prices[3] << bar.close;
     }
-    const QByteArray values = engine->fromScriptValue<QByteArray>(
-        seriesFunction.call({method, prices[0], prices[1], prices[2], prices[3], order}));
+    QJSEngine &js = script();
+    const QJSValue drawn = seriesFunction.call({method, js.toScriptValue(prices[0]), js.toScriptValue(prices[1]),
+                                                js.toScriptValue(prices[2]), js.toScriptValue(prices[3]),
+                                                global("levelOrder")});
+    const QByteArray values = js.fromScriptValue<QByteArray>(drawn.property(QStringLiteral("values")));
+    LevelSeries series;
+    series.keys = js.fromScriptValue<QStringList>(drawn.property(QStringLiteral("keys")));
     series.values.resize(values.size() / int(sizeof(double)));
     memcpy(series.values.data(), values.constData(), size_t(series.values.size()) * sizeof(double));
     return series;

@@ -31,6 +31,8 @@ public:
                        QuoteQuery::Period period) const;
 
 private:
+    // The engine with the scripts read.
+    QJSEngine &script() const;
     QJSValue global(const char *name) const;
 
     // Mutable: calling into the script is no change of it.

@@ -48,9 +48,11 @@ function startKeyboard() {
 // parse leaves all nine outputs empty.
 
 // Traders paste prices such as "1,234.5": only the first comma is dropped,
-// and parseFloat ignores whatever follows the number.
+// and parseFloat ignores whatever follows the number. Most prices have no
+// comma, and the level records read thousands of them.
 function readPrice(text) {
-	return parseFloat(String(text).replace(",", ""));
+	var price = String(text);
+	return parseFloat(price.indexOf(",") < 0 ? price : price.replace(",", ""));
 }
 
 // The nine levels, named by the calculator's field letters. Each level comes

@@ -67,8 +67,12 @@ function pivotLevels(method, open, high, low, close) {
 		return { R2: floor.G, R1: floor.E, SR: floor.K, P: floor.D, SS: floor.L,
 			S1: floor.F, S2: floor.H, S3: floor.I };
 	case "traditional":
-		return floorTraderLevels(H, L, P, { R5: 4 * P + (H - 4 * L), R4: 3 * P + (H - 3 * L),
-			S4: 3 * P - (3 * H - L), S5: 4 * P - (4 * H - L) });
+		var levels = floorTraderLevels(H, L, P);
+		levels.R5 = 4 * P + (H - 4 * L);
+		levels.R4 = 3 * P + (H - 3 * L);
+		levels.S4 = 3 * P - (3 * H - L);
+		levels.S5 = 4 * P - (4 * H - L);
+		return levels;
 	case "classic":
 		return { R4: P + 3 * range, R3: P + 2 * range, R2: P + range, R1: 2 * P - L, P: P,
 			S1: 2 * P - H, S2: P - range, S3: P - 2 * range, S4: P - 3 * range };
@@ -94,21 +98,22 @@ function pivotLevels(method, open, high, low, close) {
 		// whether the close was above or below that midpoint.
 		var B = (H + L) / 2;
 		var T = 2 * P - B;
-		return floorTraderLevels(H, L, P, { TC: Math.max(T, B), BC: Math.min(T, B) });
+		var central = floorTraderLevels(H, L, P);
+		central.TC = Math.max(T, B);
+		central.BC = Math.min(T, B);
+		return central;
 	}
 	return {};
 }
 
 // The floor traders' pivot with three resistances and supports, which
-// Traditional and the Central Pivot Range share, and the method's own
-// levels added to them.
-function floorTraderLevels(H, L, P, more) {
+// Traditional and the Central Pivot Range share; each adds its own levels
+// one by one, as the level records call this thousands of times and walking
+// an object's keys costs more than all the arithmetic.
+function floorTraderLevels(H, L, P) {
 	var range = H - L;
-	var levels = { R3: H + 2 * (P - L), R2: P + range, R1: 2 * P - L, P: P,
+	return { R3: H + 2 * (P - L), R2: P + range, R1: 2 * P - L, P: P,
 		S1: 2 * P - H, S2: P - range, S3: L - 2 * (H - P) };
-	for (var key in more)
-		levels[key] = more[key];
-	return levels;
 }
 
 // How wide the central pivot range is against the pivot, in percent with two
