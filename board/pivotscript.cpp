@@ -113,3 +113,12 @@ LevelRecord PivotScript::record(const QString &method, const QList<PriceBar> &hi
         return series(method, bars);
     });
 }
+
+QList<QPair<QString, LevelRecord>> PivotScript::records(const QList<PriceBar> &history,
+                                                        QuoteQuery::Period period) const
+{
+    QList<QPair<QString, LevelRecord>> all;
+    for (const auto &method : methods())
+        all.append({method.first, record(method.first, history, period)});
+    return all;
+}

@@ -29,6 +29,9 @@ public:
     // The record of the method's levels over a period's history.
     LevelRecord record(const QString &method, const QList<PriceBar> &history,
                        QuoteQuery::Period period) const;
+    // Every method's, by its key, in the page's order.
+    QList<QPair<QString, LevelRecord>> records(const QList<PriceBar> &history,
+                                               QuoteQuery::Period period) const;
 
 private:
     // The engine with the scripts read.

@@ -72,9 +72,9 @@ std::optional<QuoteQuery> QuoteQuery::fromRequest(const QUrl &url)
     if (start < 0 || end < start + 3)
         return std::nullopt;
     const int symbolStart = start + int(qstrlen(SymbolStart));
-    const bool history = QUrlQuery(url).queryItemValue(QStringLiteral("history")) == QLatin1String("1");
+    const bool record = QUrlQuery(url).queryItemValue(QStringLiteral("record")) == QLatin1String("1");
     return QuoteQuery(statement.mid(symbolStart, end - symbolStart), period,
-                      history ? WithHistory : BarOnly);
+                      record ? WithHistory : BarOnly);
 }
 
 QString QuoteQuery::periodName() const

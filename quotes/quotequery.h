@@ -27,8 +27,9 @@ public:
 
     // The symbol is everything between "?s=" and the statement's final
     // "&g=d\"" (or w, m), so symbols holding '&', blanks or quotes survive.
-    // A page asks for the history too with "history=1" beside the
-    // statement. Nothing when the statement is not a quote query.
+    // A page asks for the level record too with "record=1" beside the
+    // statement: the answer then brings the history the record is made of.
+    // Nothing when the statement is not a quote query.
     static std::optional<QuoteQuery> fromRequest(const QUrl &url);
 
     // The symbol is kept normalised(): the cache and the requests know it

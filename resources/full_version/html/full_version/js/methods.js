@@ -42,6 +42,18 @@ var periodSources = {
 	m: "Month ending "
 };
 
+// What the record line calls one and several of a period's sessions.
+var periodSessions = {
+	d: ["day", "days"],
+	w: ["week", "weeks"],
+	m: ["month", "months"]
+};
+
+// The level record that came with the fetched prices: the line naming it,
+// and each method's levels' shares reached and held, by method and level
+// key; null while the prices shown are not fetched ones, or came without.
+var shownRecord = null;
+
 // Each choice's key in the engine's local storage.
 var storageKeys = {
 	method: "pivotMethod",
@@ -159,25 +171,76 @@ function showLevels() {
 
 	document.getElementById("methodName").firstChild.nodeValue = methodNames[method];
 	var needsOpen = method == "demark" && isNaN(readPrice(form.elements["O"].value));
-	document.getElementById("notice").style.visibility = needsOpen ? "visible" : "hidden";
+	var record = shownRecord && shownRecord.methods[method];
+	showNotice(needsOpen, record ? shownRecord.line : "");
 
 	var column = document.getElementById("levels");
 	while (column.rows.length > 0)
 		column.deleteRow(0);
+	if (record)
+		addCells(column.insertRow(-1), "recordHead", ["", "", "Reached", "Held"]);
 	for (var i = 0; i < levelOrder.length; ++i) {
 		var key = levelOrder[i];
 		if (!levels.hasOwnProperty(key))
 			continue;
 		var row = column.insertRow(-1);
-		var label = row.insertCell(-1);
-		label.className = "levelName";
-		label.appendChild(document.createTextNode(levelLabels[key]));
-		var value = row.insertCell(-1);
-		value.id = key;
-		value.className = "level";
-		value.appendChild(document.createTextNode(format(levels[key])));
+		addCells(row, "levelName", [levelLabels[key]]);
+		addCells(row, "level", [format(levels[key])])[0].id = key;
+		if (record)
+			addCells(row, "share", [percent(record[key], "reached"), percent(record[key], "held")]);
 	}
 	document.getElementById("cprWidth").textContent = rangeWidth(levels);
+}
+
+// Cells of the texts, of the class, added to the row; they are returned.
+function addCells(row, className, texts) {
+	var cells = [];
+	for (var i = 0; i < texts.length; ++i) {
+		var cell = row.insertCell(-1);
+		cell.className = className;
+		cell.appendChild(document.createTextNode(texts[i]));
+		cells.push(cell);
+	}
+	return cells;
+}
+
+// "51.2%", or nothing where the record has no such share.
+function percent(shares, which) {
+	return shares && shares[which] ? shares[which] + "%" : "";
+}
+
+// The line under the prices' source says what DeMark lacks, or else names
+// the record the columns come from. The notice keeps its place while
+// hidden, so that the levels never jump.
+function showNotice(needsOpen, recordLine) {
+	var notice = document.getElementById("notice");
+	notice.style.visibility = needsOpen ? "visible" : "hidden";
+	notice.style.display = recordLine && !needsOpen ? "none" : "";
+	document.getElementById("recordLine").textContent = needsOpen ? "" : recordLine;
+}
+
+// The record element of a quote answer, or null where it has none.
+function readRecord(answer, period) {
+	var element = answer.getElementsByTagName("record")[0];
+	if (!element)
+		return null;
+	var sessions = element.getAttribute("sessions");
+	var record = {
+		line: "Record of " + sessions + " " + periodSessions[period][sessions == "1" ? 0 : 1] + ", "
+			+ element.getAttribute("first") + " to " + element.getAttribute("last"),
+		methods: {}
+	};
+	var methods = element.getElementsByTagName("method");
+	for (var i = 0; i < methods.length; ++i) {
+		var levels = {};
+		var shares = methods[i].getElementsByTagName("level");
+		for (var j = 0; j < shares.length; ++j) {
+			levels[shares[j].getAttribute("key")] = { reached: shares[j].getAttribute("reached"),
+				held: shares[j].getAttribute("held") };
+		}
+		record.methods[methods[i].getAttribute("key")] = levels;
+	}
+	return record;
 }
 
 function chooseMethod() {
@@ -194,28 +257,34 @@ function showSource(text) {
 	document.getElementById("priceSource").textContent = text;
 }
 
-// Prices typed over the fetched ones no longer come from the fetched bar.
+// Prices typed over the fetched ones no longer come from the fetched bar,
+// nor have its record.
 function pricesEdited(event) {
-	if (event.target.name != "symbol")
+	if (event.target.name != "symbol") {
 		showSource("");
+		shownRecord = null;
+	}
 	showLevels();
 }
 
-// The calculator's quote request for the chosen period's bar; this page also
-// takes the open, the answer's second cell, and the bar's last session, its
-// first. Any failure marks all four prices.
+// The calculator's quote request for the chosen period's bar, with the
+// level record; this page also takes the open, the answer's second cell,
+// and the bar's last session, its first. Any failure marks all four prices.
 function fetchPrices() {
 	var form = document.forms["methodsData"];
 	var fields = ["O", "H", "L", "C"];
 	var period = chosenPeriod();
 	var prices;
 	var source = "";
+	shownRecord = null;
 	try {
-		var cells = requestQuoteCells(form.elements["symbol"].value, period);
+		var answer = requestQuote(form.elements["symbol"].value, period, true);
+		var cells = answer.getElementsByTagName("p");
 		prices = [cells[1].firstChild.nodeValue, cells[2].firstChild.nodeValue,
 			cells[3].firstChild.nodeValue, cells[4].firstChild.nodeValue];
 		if (cells[0].firstChild)
 			source = periodSources[period] + cells[0].firstChild.nodeValue;
+		shownRecord = readRecord(answer, period);
 	} catch (e) {
 		prices = ["INVALID", "INVALID", "INVALID", "INVALID"];
 	}
