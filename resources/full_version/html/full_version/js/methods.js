@@ -177,6 +177,7 @@ function showLevels() {
 	var column = document.getElementById("levels");
 	while (column.rows.length > 0)
 		column.deleteRow(0);
+	column.className = record ? "recorded" : "";
 	if (record)
 		addCells(column.insertRow(-1), "recordHead", ["", "", "Reached", "Held"]);
 	for (var i = 0; i < levelOrder.length; ++i) {
