@@ -29,12 +29,13 @@ printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
 chmod 600 "$settings"
 figures() {
     XDG_CACHE_HOME=$(mktemp -d) TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
-        faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN" --levels --record --method "$1" IBM
+        faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN" --levels --record --method "$1" IBM 2>"$art/cli.err"
 }
 # The page's record of those figures, as fetchPrices() keeps it.
 record_of() {
-    local csv
-    csv=$(figures "$1") || fail "the command line printed no levels for $1"
+    local csv rc=0
+    csv=$(figures "$1") || rc=$?
+    [ $rc = 0 ] || fail "the command line ended with $rc for $1: $(cat "$art/cli.err")"
     echo "{ line: '$line', methods: { $1: {"
     tr -d '\r' <<<"$csv" | awk -F, 'NR > 1 { printf "%s%s: { reached: \"%s\", held: \"%s\" }", s, $5, $8, $9; s = ", " }'
     echo "} } }"
