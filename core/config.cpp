@@ -26,6 +26,8 @@ const Entry Entries[] = {
     {Config::BoardPeriod, "LevelBoard/period", QStringLiteral("d")},
     {Config::BoardWatch, "LevelBoard/watch", false},
     {Config::BoardAlertsOff, "LevelBoard/alertsOff", QStringList()},
+    // Its window's place and size, as QWidget::saveGeometry() writes them.
+    {Config::BoardGeometry, "LevelBoard/geometry", QByteArray()},
 };
 
 const Entry &entry(Config::Key key)

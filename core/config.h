@@ -23,6 +23,7 @@ public:
         BoardPeriod,
         BoardWatch,
         BoardAlertsOff,
+        BoardGeometry,
     };
 
     static const char Organization[];
