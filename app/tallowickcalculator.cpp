@@ -171,7 +171,12 @@ void TallowickCalculator::levelsCrossed(const QList<Crossing> &crossings)
     notice.openLabel = tr("Open Level Board");
     notice.subject = crossings.first().symbol;
     notice.sound = levelWatch->alertSound();
-    notice.window = [this] { return board(); };
+    // A board never opened, or closed, has no task bar entry to ask with.
+    notice.window = [this] {
+        if (!board()->isVisible())
+            levelBoard->showMinimized();
+        return levelBoard;
+    };
     notifier->notify(notice);
 }
 

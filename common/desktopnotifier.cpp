@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QWidget>
 
 const char DesktopNotifier::SoundName[] = "message-new-instant";
 
@@ -150,9 +149,5 @@ void DesktopNotifier::fallBack(const Notice &notice)
         tray->showMessage(notice.title, notice.text, notice.icon);
         return;
     }
-    // A window never shown has nothing to flash on the task bar.
-    QWidget *window = notice.window();
-    if (!window->isVisible())
-        window->showMinimized();
-    QApplication::alert(window);
+    QApplication::alert(notice.window());
 }

@@ -40,8 +40,8 @@ public:
         QString openLabel;
         QString subject;
         bool sound = false;
-        // The window that asks for attention where nothing else can show
-        // the notice; made when needed.
+        // The window that asks the window manager for attention where
+        // nothing else can show the notice, asked for only then.
         std::function<QWidget *()> window;
     };
 

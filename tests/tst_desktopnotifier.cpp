@@ -121,7 +121,6 @@ void TestDesktopNotifier::init()
     service.manner = NotificationService::Answering;
     service.capabilities = QStringList{QStringLiteral("body"), QStringLiteral("actions")};
     service.calls.clear();
-    window.hide();
     windowAsked = 0;
 }
 
@@ -161,8 +160,8 @@ uint TestDesktopNotifier::shown(const DesktopNotifier::Notice &notice)
 }
 
 // The service's answer decides: shown there, or the window asks for
-// attention, as a taskbar entry that was never shown yet. Nothing is decided
-// while notify() runs, so a service that hangs holds up nothing.
+// attention. Nothing is decided while notify() runs, so a service that hangs
+// holds up nothing.
 void TestDesktopNotifier::fallBack_data()
 {
     QTest::addColumn<bool>("registered");
@@ -189,13 +188,10 @@ void TestDesktopNotifier::fallBack()
     if (windowAsks) {
         // A hung service is given up after ten seconds.
         QTRY_COMPARE_WITH_TIMEOUT(windowAsked, 1, 15000);
-        QVERIFY(window.isVisible());
-        QVERIFY(window.isMinimized());
     } else {
         QTRY_VERIFY(notifier->findChildren<QDBusPendingCallWatcher *>().isEmpty());
         QCOMPARE(service.calls.size(), 1);
         QCOMPARE(windowAsked, 0);
-        QVERIFY(!window.isVisible());
     }
 }
 
