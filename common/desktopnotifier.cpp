@@ -49,10 +49,6 @@ DesktopNotifier::DesktopNotifier(QSystemTrayIcon *tray, QObject *parent)
     : QObject(parent)
     , tray(tray)
 {
-    connect(tray, &QSystemTrayIcon::messageClicked, this, [this] {
-        if (!trayNotice.openLabel.isEmpty())
-            Q_EMIT opened(trayNotice.subject);
-    });
 }
 
 void DesktopNotifier::notify(const Notice &notice)
@@ -145,7 +141,6 @@ void DesktopNotifier::notificationClosed(uint id)
 void DesktopNotifier::fallBack(const Notice &notice)
 {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        trayNotice = notice;
         tray->showMessage(notice.title, notice.text, notice.icon);
         return;
     }

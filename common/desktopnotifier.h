@@ -54,7 +54,9 @@ public:
     void notify(const Notice &notice);
 
 Q_SIGNALS:
-    // The trader opened a notice of ours.
+    // The trader opened a notice of ours on the desktop. Not from a tray
+    // message: Qt reports any click on the tray icon while one shows as a
+    // click on the message, the icon's menu included.
     void opened(const QString &subject);
 
 private Q_SLOTS:
@@ -77,8 +79,6 @@ private:
     QHash<QString, uint> kindShown;
     // The subject of each notice still on the desktop that can be opened.
     QHash<uint, QString> subjects;
-    // The last notice shown as a tray message, which a click opens.
-    Notice trayNotice;
 };
 
 #endif // DESKTOPNOTIFIER_H
