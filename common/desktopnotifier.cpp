@@ -58,7 +58,7 @@ void DesktopNotifier::notify(const Notice &notice)
         return fallBack(notice);
     listen(bus);
     // Asked each time: the service may have been replaced since.
-    ask(bus, methodCall("GetCapabilities"), notice, [this, notice](const QDBusMessage &reply) {
+    ask(methodCall("GetCapabilities"), notice, [this, notice](const QDBusMessage &reply) {
         send(notice, reply.arguments().value(0).toStringList());
     });
 }
@@ -76,10 +76,11 @@ void DesktopNotifier::listen(QDBusConnection &bus)
                                SLOT(notificationClosed(uint)));
 }
 
-void DesktopNotifier::ask(QDBusConnection &bus, const QDBusMessage &message, const Notice &notice,
+void DesktopNotifier::ask(const QDBusMessage &message, const Notice &notice,
                           const std::function<void(const QDBusMessage &)> &answered)
 {
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, ReplyTimeoutMs), this);
+    const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(message, ReplyTimeoutMs);
+    auto *watcher = new QDBusPendingCallWatcher(pending, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, notice, answered](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         const QDBusMessage reply = call->reply();
@@ -102,8 +103,7 @@ void DesktopNotifier::send(const Notice &notice, const QStringList &capabilities
     QDBusMessage message = methodCall("Notify");
     message << QLatin1String(AppName) << kindShown.value(notice.kind) << QStringLiteral(TALLOWICK_APP_ID)
             << notice.title << plainBody(notice.text, capabilities) << actions << hints << ServerExpiry;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ask(bus, message, notice, [this, notice](const QDBusMessage &reply) {
+    ask(message, notice, [this, notice](const QDBusMessage &reply) {
         shown(notice, reply.arguments().value(0).toUInt());
     });
 }

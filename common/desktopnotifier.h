@@ -67,7 +67,7 @@ private:
     void listen(QDBusConnection &bus);
     // Sends message; answered gets the service's reply, and any error or
     // silence sends the notice the other way.
-    void ask(QDBusConnection &bus, const QDBusMessage &message, const Notice &notice,
+    void ask(const QDBusMessage &message, const Notice &notice,
              const std::function<void(const QDBusMessage &)> &answered);
     void send(const Notice &notice, const QStringList &capabilities);
     void shown(const Notice &notice, uint id);

@@ -75,7 +75,7 @@ start_main() {
 }
 
 # The providers' stand-in (tests/providerstandin.h), on 127.0.0.1:$standin_port;
-# each request it takes is a line of $1.
+# each request it takes is a line of $1, which is $standin_log too.
 start_standin() {
     standin_log=$1
     "$QUOTE_PROVIDER_STANDIN" >"$1" 2>&1 &
