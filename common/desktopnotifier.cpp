@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 
 const char DesktopNotifier::SoundName[] = "message-new-instant";
 
