@@ -55,6 +55,7 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
         this->watch->setPeriod(QuoteQuery::Periods.at(index));
     });
     connect(ui->watchBox, &QCheckBox::toggled, watch, &LevelWatch::setWatching);
+    connect(ui->soundBox, &QCheckBox::toggled, watch, &LevelWatch::setAlertSound);
     connect(ui->refreshButton, &QPushButton::clicked, watch, &LevelWatch::refreshNow);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, watch,
             &LevelWatch::refreshNow);
@@ -151,6 +152,16 @@ void LevelBoard::fillChoices()
     ui->methodBox->setCurrentIndex(qMax(0, ui->methodBox->findData(watch->method())));
     ui->periodBox->setCurrentIndex(QuoteQuery::Periods.indexOf(watch->period()));
     ui->watchBox->setChecked(watch->watching());
+    ui->soundBox->setChecked(watch->alertSound());
+}
+
+void LevelBoard::showSymbol(const QString &symbol)
+{
+    const int row = watch->model()->rowOf(symbol);
+    if (row < 0)
+        return;
+    ui->table->selectRow(row);
+    ui->table->setFocus();
 }
 
 void LevelBoard::showState()

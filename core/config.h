@@ -22,6 +22,7 @@ public:
         BoardMethod,
         BoardPeriod,
         BoardWatch,
+        BoardSound,
         BoardAlertsOff,
         BoardGeometry,
     };
