@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/autostartentry.h"
 #include "board/leveltable.h"
 
 #include <QCoreApplication>
@@ -23,12 +24,14 @@ CommandLine::CommandLine(const QStringList &arguments)
     , recordOption(QStringLiteral("record"),
                    QCoreApplication::translate("CommandLine",
                                                "Add each level's record over the last year: reached, held and sessions."))
+    , hiddenOption(QString::fromLatin1(AutostartEntry::HiddenOption).mid(2),
+                   QCoreApplication::translate("CommandLine", "Start in the tray, the window hidden, as at login."))
     , helpOption(parser.addHelpOption())
     // Added with the help, for Qt's own options too.
     , helpAllOption(QStringLiteral("help-all"))
     , versionOption(parser.addVersionOption())
 {
-    parser.addOptions({levelsOption, methodOption, periodOption, recordOption});
+    parser.addOptions({levelsOption, methodOption, periodOption, recordOption, hiddenOption});
     parser.addPositionalArgument(QStringLiteral("SYMBOL"),
                                  QCoreApplication::translate("CommandLine", "A stock symbol, as typed in the calculator."),
                                  QStringLiteral("SYMBOL..."));
@@ -43,12 +46,14 @@ QStringList CommandLine::arguments(int argc, char **argv)
     return all;
 }
 
-// Arguments that are none of ours leave the window to Qt, as they always
-// did: they may be the window system's. Once one of ours is there, all of
-// them must be understood.
+// Arguments that are none of the console's leave the window to Qt, as they
+// always did: they may be the window system's. Once one of the console's is
+// there, all of them must be understood.
 CommandLine::Action CommandLine::decide(const QStringList &arguments)
 {
     const bool understood = parser.parse(arguments);
+    hidden = understood ? parser.isSet(hiddenOption)
+                        : arguments.contains(QString::fromLatin1(AutostartEntry::HiddenOption));
     QStringList ours;
     for (const QString &argument : arguments.mid(1)) {
         const QString name = argument.section(QLatin1Char('='), 0, 0).remove(QRegularExpression(QStringLiteral("^--?")));
@@ -104,7 +109,7 @@ QString CommandLine::usage()
 {
     return QCoreApplication::translate(
         "CommandLine",
-        "Usage: tallowick-calculator [--levels [--method KEY] [--period day|week|month] [--record] SYMBOL...]");
+        "Usage: tallowick-calculator [--hidden | --levels [--method KEY] [--period day|week|month] [--record] SYMBOL...]");
 }
 
 QString CommandLine::help(const QList<QPair<QString, QString>> &methods) const
@@ -113,7 +118,7 @@ QString CommandLine::help(const QList<QPair<QString, QString>> &methods) const
     for (const auto &method : methods)
         keys << QStringLiteral("%1 (%2)").arg(method.first, method.second);
     const QString description = QCoreApplication::translate("CommandLine", R"(Without options the program opens its window, or brings its running copy
-forward. With --levels it prints the levels of each SYMBOL as CSV (RFC 4180,
+forward; with --hidden it waits in the tray. With --levels it prints the levels of each SYMBOL as CSV (RFC 4180,
 UTF-8, '.' as the decimal point) on standard output and ends, with the quote
 source and key chosen under Tools, Quote Source; TALLOWICK_QUOTES_URL replaces
 the provider's address. It needs no display and leaves a running copy alone.

@@ -10,8 +10,8 @@
 
 // What the program was started to do, read from its arguments: open its
 // window, as it does with none of its own (the window system's, such as
-// -platform or -session, are Qt's), or print levels, help or its version on
-// the console.
+// -platform or -session, are Qt's), perhaps into the tray only, or print
+// levels, help or its version on the console.
 class CommandLine
 {
 public:
@@ -22,6 +22,8 @@ public:
     static QStringList arguments(int argc, char **argv);
 
     Action action() const { return chosen; }
+    // The window is to wait in the tray, as the login's autostart asks.
+    bool startHidden() const { return hidden; }
     // What --levels prints; symbols as typed.
     QString method() const;
     QuoteQuery::Period period() const { return per; }
@@ -44,10 +46,12 @@ private:
     const QCommandLineOption methodOption;
     const QCommandLineOption periodOption;
     const QCommandLineOption recordOption;
+    const QCommandLineOption hiddenOption;
     QCommandLineOption helpOption;
     const QCommandLineOption helpAllOption;
     QCommandLineOption versionOption;
     QuoteQuery::Period per = QuoteQuery::Daily;
+    bool hidden = false;
     QString refusal;
     Action chosen = OpenWindow;
 };

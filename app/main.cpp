@@ -28,6 +28,9 @@ int main(int argc, char **argv)
     TallowickCalculator window;
     QObject::connect(&instance, &SingleInstance::activationRequested,
                      &window, &TallowickCalculator::showFromAnotherLaunch);
-    window.setVisible(true);
+    if (command.startHidden())
+        window.startHidden();
+    else
+        window.setVisible(true);
     return app.exec();
 }

@@ -66,10 +66,8 @@ QString LevelBoardModel::neighbour(const BoardRow &row, const PivotLevel *level,
 {
     if (!level)
         return beyond;
-    const QString text = level->name + QLatin1Char(' ') + level->text + QStringLiteral("  ")
-                         + distance(level->value, row.price.value);
-    const QString reached = row.record.reached(level->key);
-    return reached.isEmpty() ? text : tr("%1  · reached %2 %").arg(text, reached);
+    return level->name + QLatin1Char(' ') + level->text + QStringLiteral("  ")
+           + distance(level->value, row.price.value);
 }
 
 QString LevelBoardModel::recordOf(const BoardRow &row, int column) const
@@ -158,6 +156,8 @@ QVariant LevelBoardModel::data(const QModelIndex &index, int role) const
 
 QVariant LevelBoardModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && (section == Below || section == Above))
+        return tr("A level's tip says how often it was reached and held over the last year");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     switch (section) {

@@ -89,7 +89,8 @@ private:
     QString display(const BoardRow &row, int column) const;
     QStringList texts(const BoardRow &row) const;
     QString neighbour(const BoardRow &row, const PivotLevel *level, const QString &beyond) const;
-    // What the record says of the level nearest the price below or above.
+    // What the record says of the level nearest the price below or above:
+    // the columns' tips, so that the columns keep their width.
     QString recordOf(const BoardRow &row, int column) const;
     void changed(int index, int first = Symbol, int last = Ladder);
 

@@ -102,21 +102,21 @@ void TestLevelBoardModel::reachedBesideNearestLevels_data()
     QTest::addColumn<QString>("aboveTip");
 
     QTest::newRow("both reached")
-        << 104.5 << "First Resistance 104.000  0.48 %  · reached 50.0 %"
+        << 104.5 << "First Resistance 104.000  0.48 %"
         << "First Resistance was reached in 2 of the last 4 days (50.0 %) and held in 2 of those (100.0 %)."
-        << "Pivot 105.000  0.48 %  · reached 50.0 %"
+        << "Pivot 105.000  0.48 %"
         << "Pivot was reached in 2 of the last 4 days (50.0 %) and held in 2 of those (100.0 %).";
     QTest::newRow("one never reached, none beyond")
-        << 125.0 << "Second Resistance 120.000  4.00 %  · reached 0.0 %"
+        << 125.0 << "Second Resistance 120.000  4.00 %"
         << "Second Resistance was not reached in the last 4 days." << "above the highest level" << "";
     QTest::newRow("reached, never held")
         << 80.0 << "below the lowest level" << ""
-        << "First Support 90.000  12.50 %  · reached 25.0 %"
+        << "First Support 90.000  12.50 %"
         << "First Support was reached in 1 of the last 4 days (25.0 %) and held in 0 of those (0.0 %).";
 }
 
-// The share of the record's sessions that reached the nearest levels, in
-// the row; what they did in the tip.
+// How often the nearest levels were reached and held, in the tips of their
+// cells; the cells say what they said without a record.
 void TestLevelBoardModel::reachedBesideNearestLevels()
 {
     QFETCH(double, price);

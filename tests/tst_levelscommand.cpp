@@ -272,7 +272,7 @@ void TestLevelsCommand::notUnderstood()
     QCOMPARE(done.status, 2);
     QCOMPARE(done.out, QString());
     QCOMPARE(done.errors.value(0), problem);
-    QVERIFY2(done.errors.value(1).startsWith(QLatin1String("Usage: tallowick-calculator [--levels")),
+    QVERIFY2(done.errors.value(1).startsWith(QLatin1String("Usage: tallowick-calculator [--hidden | --levels")),
              qPrintable(done.errors.join(QLatin1Char('\n'))));
     QCOMPARE(standIn.requests(), QStringList());
 }

@@ -98,7 +98,7 @@ void TestMainWindow::menus()
         contents << entries.join(QLatin1Char('|'));
     }
     QCOMPARE(titles, QStringList({"&File", "&Tools", "&Help"}));
-    QCOMPARE(contents, QStringList({"&Exit", QString::fromUtf8("Calc Table|Quote Source…|Level &Board\tCtrl+B"),
+    QCOMPARE(contents, QStringList({"&Exit", QString::fromUtf8("Calc Table|Quote Source…|Level &Board\tCtrl+B|Start at &Login"),
                                     "&Help|&About"}));
 }
 
