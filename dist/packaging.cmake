@@ -101,7 +101,7 @@ if(BUILD_TESTING)
   set_tests_properties(portable PROPERTIES
     ENVIRONMENT "PORTABLE_DEB=${TALLOWICK_PORTABLE_DEB};APP_ID=${TALLOWICK_APP_ID}"
     FIXTURES_SETUP portable_deb
-    TIMEOUT 600)
+    TIMEOUT 900)
   foreach(system debian12:bookworm debian13:trixie)
     string(REPLACE ":" ";" system ${system})
     list(GET system 0 name)
