@@ -86,6 +86,8 @@ done
     echo "Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)"
     echo "Depends: $depends"
 } >"$root/DEBIAN/control"
+# For dpkg --verify.
+(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
 name=$(awk '/^Package:/ {p=$2} /^Version:/ {v=$2} END {print p "_" v}' "$root/DEBIAN/control")
 mkdir -p "$out"
 # Debian's format wants gzip or xz members; xz would save a fifth of the size
