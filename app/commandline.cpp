@@ -118,10 +118,11 @@ QString CommandLine::help(const QList<QPair<QString, QString>> &methods) const
     for (const auto &method : methods)
         keys << QStringLiteral("%1 (%2)").arg(method.first, method.second);
     const QString description = QCoreApplication::translate("CommandLine", R"(Without options the program opens its window, or brings its running copy
-forward; with --hidden it waits in the tray. With --levels it prints the levels of each SYMBOL as CSV (RFC 4180,
-UTF-8, '.' as the decimal point) on standard output and ends, with the quote
-source and key chosen under Tools, Quote Source; TALLOWICK_QUOTES_URL replaces
-the provider's address. It needs no display and leaves a running copy alone.
+forward; with --hidden it waits in the tray. With --levels it prints the
+levels of each SYMBOL as CSV (RFC 4180, UTF-8, '.' as the decimal point) on
+standard output and ends, with the quote source and key chosen under Tools,
+Quote Source; TALLOWICK_QUOTES_URL replaces the provider's address. It needs
+no display and leaves a running copy alone.
 
 Methods (KEY): %1.
 
