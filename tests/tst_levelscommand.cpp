@@ -158,7 +158,7 @@ void TestLevelsCommand::levels()
                           QStringLiteral("--period"), periodName, QStringLiteral("--record"),
                           QStringLiteral("ibm"), QStringLiteral("BRK A")});
     QCOMPARE(done.errors, QStringList());
-    QCOMPARE(done.status, 0);
+    QVERIFY2(done.status == 0, qPrintable(done.errors.join(QLatin1Char('\n'))));
     QCOMPARE(standIn.requests().size(), 2);
     QVERIFY(done.out.endsWith(QLatin1String("\r\n")));
     const QStringList lines = done.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -200,7 +200,7 @@ void TestLevelsCommand::recordPerProvider()
     for (const char *period : {"day", "week", "month"}) {
         const Run done = run({QStringLiteral("--levels"), QStringLiteral("--record"), QStringLiteral("--period"),
                               QLatin1String(period), QStringLiteral("IBM")});
-        QCOMPARE(done.status, 0);
+        QVERIFY2(done.status == 0, qPrintable(done.errors.join(QLatin1Char('\n'))));
         counted << done.out.section(QStringLiteral("\r\n"), 1, 1).section(QLatin1Char(','), 9, 9);
     }
     QCOMPARE(counted, sessions);
@@ -308,7 +308,7 @@ void TestLevelsCommand::besideRunningCopy()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 15000);
 
     const Run done = run({QStringLiteral("--levels"), QStringLiteral("IBM")});
-    QCOMPARE(done.status, 0);
+    QVERIFY2(done.status == 0, qPrintable(done.errors.join(QLatin1Char('\n'))));
     QCOMPARE(done.out.count(QStringLiteral("\r\n")), 9);
     QCOMPARE(copy.state(), QProcess::Running);
     copy.terminate();
