@@ -61,7 +61,6 @@ double fetchAll()
 double recordAll(const PivotScript &script, int *records)
 {
     const QuoteCache cache;
-    const auto methods = script.methods();
     QElapsedTimer timer;
     timer.start();
     *records = 0;
@@ -71,8 +70,8 @@ double recordAll(const PivotScript &script, int *records)
             const std::optional<QuoteAnswer> cached = cache.find(QLatin1String(Provider), query, Now);
             if (!cached)
                 qFatal("nothing cached for %s", qPrintable(symbol));
-            for (const auto &method : methods)
-                *records += script.record(method.first, cached->history, period).sessions() > 0;
+            for (const auto &record : script.records(cached->history, period))
+                *records += record.second.sessions() > 0;
         }
     }
     return timer.nsecsElapsed() / 1e6;

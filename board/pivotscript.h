@@ -26,6 +26,8 @@ public:
     PivotLevels levels(const QString &method, const PriceBar &bar) const;
     // The method's levels from each of the bars, unrounded.
     LevelSeries series(const QString &method, const QList<PriceBar> &bars) const;
+    // The same for several methods at once, in their order.
+    QList<LevelSeries> series(const QStringList &methods, const QList<PriceBar> &bars) const;
     // The record of the method's levels over a period's history.
     LevelRecord record(const QString &method, const QList<PriceBar> &history,
                        QuoteQuery::Period period) const;

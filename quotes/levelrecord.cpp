@@ -35,29 +35,48 @@ int LevelRecord::longest(QuoteQuery::Period period)
     }
 }
 
+// Newest first, until there are enough; each bar is read once.
+LevelRecord::Window LevelRecord::window(const QList<PriceBar> &history, QuoteQuery::Period period)
+{
+    Window counted;
+    counted.period = period;
+    bool later = !history.isEmpty() && history.last().isPlausible();
+    for (int t = history.size() - 1; t >= 1 && counted.sessions.size() < longest(period); --t) {
+        const bool plausible = history.at(t - 1).isPlausible();
+        if (later && plausible) {
+            counted.sessions.prepend(history.at(t));
+            counted.before.prepend(history.at(t - 1));
+        }
+        later = plausible;
+    }
+    if (!counted.before.isEmpty())
+        counted.first = ExchangeCalendar::sessionAfter(counted.before.first().date);
+    return counted;
+}
+
 LevelRecord::LevelRecord(const QList<PriceBar> &history, QuoteQuery::Period period,
                          const LevelSource &levelsOf)
-    : per(period)
+    : LevelRecord(window(history, period), levelsOf)
 {
-    // Newest first, until there are enough.
-    QList<int> sessions;
-    for (int t = history.size() - 1; t >= 1 && sessions.size() < longest(period); --t) {
-        if (history.at(t).isPlausible() && history.at(t - 1).isPlausible())
-            sessions.prepend(t);
-    }
-    if (sessions.isEmpty())
-        return;
-    counted = sessions.size();
-    from = ExchangeCalendar::sessionAfter(history.at(sessions.first() - 1).date);
-    to = history.at(sessions.last()).date;
+}
 
-    QList<PriceBar> before;
+LevelRecord::LevelRecord(const Window &window, const LevelSource &levelsOf)
+    : LevelRecord(window, window.sessions.isEmpty() ? LevelSeries() : levelsOf(window.before))
+{
+}
+
+LevelRecord::LevelRecord(const Window &window, const LevelSeries &series)
+    : per(window.period)
+    , counted(window.sessions.size())
+    , from(window.first)
+{
+    if (counted == 0)
+        return;
+    to = window.sessions.last().date;
     QVector<Session> tried;
-    for (const int t : qAsConst(sessions)) {
-        before.append(history.at(t - 1));
-        tried.append(Session::of(history.at(t)));
-    }
-    const LevelSeries series = levelsOf(before);
+    tried.reserve(counted);
+    for (const PriceBar &session : window.sessions)
+        tried.append(Session::of(session));
     const int width = series.keys.size();
     for (int k = 0; k < width; ++k) {
         Level level{series.keys.at(k)};

@@ -34,6 +34,18 @@ public:
     // The levels a method draws from each of the bars, in their order.
     using LevelSource = std::function<LevelSeries(const QList<PriceBar> &bars)>;
 
+    // The sessions a record of a period counts in a history, oldest first,
+    // and the bar before each, whose levels are tried against it: the same
+    // for every method.
+    struct Window
+    {
+        QuoteQuery::Period period = QuoteQuery::Daily;
+        QList<PriceBar> before;
+        QList<PriceBar> sessions;
+        // The first session of the first period counted.
+        QDate first;
+    };
+
     struct Level
     {
         QString key;
@@ -44,11 +56,15 @@ public:
     // About a year: 250 days, 52 weeks or 24 months.
     static int longest(QuoteQuery::Period period);
 
-    LevelRecord() = default;
     // history: the period's bars, oldest first, the newest the one the
     // levels shown come from (see QuoteAnswer::history).
+    static Window window(const QList<PriceBar> &history, QuoteQuery::Period period);
+
+    LevelRecord() = default;
     LevelRecord(const QList<PriceBar> &history, QuoteQuery::Period period,
                 const LevelSource &levelsOf);
+    // levels: those the method drew from each of the window's bars before.
+    LevelRecord(const Window &window, const LevelSeries &levels);
 
     QuoteQuery::Period period() const { return per; }
     // How many sessions were counted; none at all for a history without two
@@ -71,6 +87,7 @@ public:
     static QString percent(int count, int all);
 
 private:
+    LevelRecord(const Window &window, const LevelSource &levelsOf);
     const Level *find(const QString &key) const;
 
     QuoteQuery::Period per = QuoteQuery::Daily;
