@@ -4,8 +4,8 @@
 # bars, Menu, "Pivot Methods", Traditional picked, IBM typed and "Get Prices"
 # clicked; the page shows the record's line, Reached and Held beside every
 # level, exactly as the engine draws the figures that the command line
-# prints for the same stock, all from one request. Typing over a price
-# takes the record away. Traditional's column and the Central Pivot Range's
+# prints for the same stock, all from one request; the Central Pivot Range
+# picked then shows its own. Typing over a price takes the record away. Traditional's column and the Central Pivot Range's
 # fit the frame with their records, at 1x and at 2x. Leaves the picture as
 # the README's screenshot (record.png among the artifacts).
 set -euo pipefail
@@ -56,18 +56,19 @@ cpr=$(record_of cpr)
 {
     read -r mx my; read -r px py
     read -r sx sy; read -r gx gy; read -r qx qy; read -r hx hy
-    read -r vx vy _ _; read -r _ top _ _; read -r _ ly _ lh; read -r _
+    read -r vx vy _ _; read -r _ top _ _; read -r _ ly _ lh; read -r _; read -r _
 } <<<"$(probe "$main" 'iframeMain|a[href="menu.html"]' \
         "run=iframeMain|location.href = 'menu.html'" 'iframeMain|#methodsLink' \
         "run=iframeMain|location.href = 'methods.html'" \
         'iframeMain|#symbol' 'iframeMain|#symb_get' 'iframeMain|#method' 'iframeMain|#H' \
         "$(drawn traditional "$traditional" 172.75 'Day of 2026-03-12')" shot="$art/record-reference.png" \
         'rect=iframeMain|#priceSource' 'rect=iframeMain|#levels' \
-        "$(drawn traditional null 172.751 '')" shot="$art/typed-reference.png")"
+        "$(drawn cpr "$cpr" 172.75 'Day of 2026-03-12')" shot="$art/cpr-reference.png" \
+        "$(drawn cpr null 172.751 '')" shot="$art/typed-reference.png")"
 
 # From the prices' source down to the last level, across the page.
 band=($((vx + 10)) "$top" 300 $((ly + lh - top)))
-for state in record typed; do
+for state in record cpr typed; do
     crop "$art/$state-reference.png" "$art/$state-band.png" \
         $((band[0] - vx)) $((band[1] - vy)) "${band[2]}" "${band[3]}"
 done
@@ -80,17 +81,22 @@ TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
 xdotool windowactivate --sync "$win"
 click_to_page "$mx" "$my"
 click_to_page "$px" "$py"
-# Traditional is the list's second method.
-click_in_window "$win" "$qx" "$qy"
-wait_for 5 popup_open || fail "the method list did not open"
-sleep 0.3 # the list takes keys once it has grabbed the keyboard
-xdotool key Home Down Return
-wait_for 5 popup_closed || fail "the method list stayed open"
+# Picks a method from the list with keys $@.
+pick_method() {
+    click_in_window "$win" "$qx" "$qy"
+    wait_for 5 popup_open || fail "the method list did not open"
+    sleep 0.3 # the list takes keys once it has grabbed the keyboard
+    xdotool key "$@" Return
+    wait_for 5 popup_closed || fail "the method list stayed open"
+}
+pick_method Home Down # Traditional, the second
 click_in_window "$win" "$sx" "$sy"
 xdotool type --delay 50 IBM
 click_in_window "$win" "$gx" "$gy"
 wait_for 15 shows record || fail "Get Prices does not show the record as the command line counts it"
 shoot_window "$win" "$art/record.png"
+pick_method End # the Central Pivot Range, the last
+wait_for 5 shows cpr || fail "the Central Pivot Range does not show its own record"
 
 click_in_window "$win" "$hx" "$hy"
 xdotool key End type 1

@@ -259,9 +259,9 @@ function showSource(text) {
 }
 
 // Prices typed over the fetched ones no longer come from the fetched bar,
-// nor have its record.
+// nor have its record. The lists say they changed too, and change neither.
 function pricesEdited(event) {
-	if (event.target.name != "symbol") {
+	if (["O", "H", "L", "C"].indexOf(event.target.name) >= 0) {
 		showSource("");
 		shownRecord = null;
 	}
