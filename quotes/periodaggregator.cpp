@@ -60,25 +60,48 @@ QDate PeriodAggregator::lastEnded(const QDateTime &now) const
     return lastSession(start(today).addDays(-1));
 }
 
+QList<PriceBar>::const_iterator PeriodAggregator::wholeEnd(const QList<PriceBar> &daily,
+                                                             const QDateTime &now) const
+{
+    const QDate ended = lastEnded(now);
+    // Bars after it are of sessions still forming, or not yet due.
+    auto last = std::upper_bound(daily.cbegin(), daily.cend(), dated(ended), earlier);
+    // A period without its last session is not whole: the one before stands
+    // in until the provider has that session. A symbol no longer traded
+    // still gets its last period, as it gets its last day.
+    if (period != QuoteQuery::Daily && last != daily.cbegin() && (last - 1)->date < ended
+        && start((last - 1)->date) == start(ended))
+        last = std::lower_bound(daily.cbegin(), last, dated(start(ended)), earlier);
+    return last;
+}
+
 QuoteAnswer PeriodAggregator::bar(QList<PriceBar> daily, const QDateTime &now) const
 {
     std::sort(daily.begin(), daily.end(), earlier);
     const QDate ended = lastEnded(now);
-    // Bars after it are of sessions still forming, or not yet due.
-    auto last = std::upper_bound(daily.cbegin(), daily.cend(), dated(ended), earlier);
-    if (last == daily.cbegin())
+    if (daily.isEmpty() || daily.first().date > ended)
         return QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
-    // A period without its last session is not whole: the one before stands
-    // in until the provider has that session. A symbol no longer traded
-    // still gets its last period, as it gets its last day.
-    if (period != QuoteQuery::Daily && (last - 1)->date < ended
-        && start((last - 1)->date) == start(ended))
-        last = std::lower_bound(daily.cbegin(), last, dated(start(ended)), earlier);
-
-    QuoteAnswer answer = made(daily.cbegin(), last);
+    QuoteAnswer answer = made(daily.cbegin(), wholeEnd(daily, now));
     if (answer.failure == QuoteFailure::None)
         settle(answer, ended, now);
     return answer;
+}
+
+QList<PriceBar> PeriodAggregator::bars(QList<PriceBar> daily, const QDateTime &now) const
+{
+    std::sort(daily.begin(), daily.end(), earlier);
+    const auto last = wholeEnd(daily, now);
+    QList<PriceBar> whole;
+    for (auto first = daily.cbegin(); first != last;) {
+        const auto next = std::upper_bound(first, last, dated(lastDay(first->date)), earlier);
+        const QuoteAnswer answer = made(daily.cbegin(), next);
+        if (answer.failure == QuoteFailure::None)
+            whole.append(answer.bars.first());
+        else if (answer.failure == QuoteFailure::BadAnswer)
+            whole.append(dated((next - 1)->date));
+        first = next;
+    }
+    return whole;
 }
 
 QuoteAnswer PeriodAggregator::made(QList<PriceBar>::const_iterator first,

@@ -24,6 +24,12 @@ public:
     // missing, and with BadAnswer when a session it needs has implausible
     // prices.
     QuoteAnswer bar(QList<PriceBar> daily, const QDateTime &now) const;
+    // The bar of every whole period that has ended at now, oldest first, by
+    // the same rules: the oldest period is left out when the daily bars do
+    // not reach back before it, and so is a period still waiting for its
+    // last session. A period with a session of implausible prices is kept
+    // in its place as a bar with its date alone, which is not plausible.
+    QList<PriceBar> bars(QList<PriceBar> daily, const QDateTime &now) const;
 
     // The last session of the newest period that has ended at now: a period
     // ends when its last session closes.
@@ -34,6 +40,10 @@ private:
     QDate lastDay(const QDate &day) const;
     // The last session of the period that holds day.
     QDate lastSession(const QDate &day) const;
+    // The end of the whole periods among sorted daily bars: a period still
+    // forming, or without its last session, is left out.
+    QList<PriceBar>::const_iterator wholeEnd(const QList<PriceBar> &daily,
+                                              const QDateTime &now) const;
     // The bar of the newest period among sorted daily bars [first, last).
     QuoteAnswer made(QList<PriceBar>::const_iterator first,
                      QList<PriceBar>::const_iterator last) const;
