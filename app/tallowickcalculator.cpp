@@ -4,6 +4,8 @@
 #include "about/about.h"
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
+#include "chart/levelchart.h"
+#include "common/calculatorview.h"
 #include "common/linkrouting.h"
 #include "common/windowkeys.h"
 #include "help/helpsystem.h"
@@ -13,6 +15,7 @@
 #include "webquotes/quotegateway.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDebug>
 #include <QMenu>
 #include <QWebPage>
@@ -60,6 +63,7 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
 
 TallowickCalculator::~TallowickCalculator()
 {
+    delete levelChart;
     delete levelBoard;
     delete aboutDialog;
     delete tableWindow;
@@ -109,15 +113,38 @@ void TallowickCalculator::createLevelWatch()
     addAction(ui->actionLevel_Board);
     tableWindow->addAction(ui->actionLevel_Board);
     trayMenu->insertAction(trayExitAction, ui->actionLevel_Board);
+    connect(ui->actionLevel_Chart, &QAction::triggered, this, &TallowickCalculator::displayLevelChart);
+    addAction(ui->actionLevel_Chart);
+    tableWindow->addAction(ui->actionLevel_Chart);
 }
 
 void TallowickCalculator::displayLevelBoard()
 {
-    if (!levelBoard)
+    if (!levelBoard) {
         levelBoard = new LevelBoard(levelWatch);
+        connect(levelBoard, &LevelBoard::chartRequested, this, [this](const QString &symbol) {
+            showLevelChart(symbol, levelWatch->method(), LevelWatch::periodKey(levelWatch->period()));
+        });
+    }
     levelBoard->show();
     levelBoard->raise();
     levelBoard->activateWindow();
+}
+
+void TallowickCalculator::displayLevelChart()
+{
+    QWidget *active = QApplication::activeWindow();
+    const auto *view = active ? active->findChild<CalculatorView *>() : nullptr;
+    const PageChoice chosen = view ? view->choice() : PageChoice();
+    showLevelChart(chosen.symbol, chosen.method, chosen.period);
+}
+
+void TallowickCalculator::showLevelChart(const QString &symbol, const QString &method,
+                                         const QString &period)
+{
+    if (!levelChart)
+        levelChart = new LevelChart(quotes, levelWatch);
+    levelChart->open(symbol, method, period);
 }
 
 void TallowickCalculator::levelsCrossed(const QList<Crossing> &crossings)

@@ -12,6 +12,7 @@ class About;
 class CalcTable;
 struct Crossing;
 class LevelBoard;
+class LevelChart;
 class LevelWatch;
 class helpsystem;
 class QuoteService;
@@ -37,6 +38,8 @@ public Q_SLOTS:
     void displayHelp();
     void displayCalcTable();
     void displayLevelBoard();
+    // For the symbol, method and period of the page in the active window.
+    void displayLevelChart();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -52,6 +55,8 @@ private:
     void createTrayIcon();
     void createQuoteService();
     void createLevelWatch();
+    // Made when first opened; an empty choice keeps the chart's own.
+    void showLevelChart(const QString &symbol, const QString &method, const QString &period);
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
@@ -64,6 +69,7 @@ private:
     LevelWatch *levelWatch = nullptr;
     // Made when first opened.
     LevelBoard *levelBoard = nullptr;
+    LevelChart *levelChart = nullptr;
     QScopedPointer<Ui::TallowickCalculator> ui;
 };
 

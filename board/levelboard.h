@@ -22,6 +22,10 @@ public:
     explicit LevelBoard(LevelWatch *watch, QWidget *parent = nullptr);
     ~LevelBoard() override;
 
+Q_SIGNALS:
+    // Enter, a double click or Ctrl+L on a row.
+    void chartRequested(const QString &symbol);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

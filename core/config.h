@@ -23,6 +23,11 @@ public:
         BoardPeriod,
         BoardWatch,
         BoardAlertsOff,
+        ChartWindow,
+        ChartSymbol,
+        ChartMethod,
+        ChartPeriod,
+        ChartZoom,
     };
 
     static const char Organization[];
