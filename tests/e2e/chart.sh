@@ -8,7 +8,8 @@
 # the methods page's orange; the rising candle of 12 March is hollow. The
 # picture (chart.png, the README's) is left among the artifacts. Ctrl+S, a
 # name typed into the dialog and Enter write a PNG of the chart's size that
-# shows the same; Ctrl+C puts that picture on the clipboard.
+# shows the same; Ctrl+C puts that picture on the clipboard. Closed, the
+# chart comes back with Ctrl+L on the board.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 scratch=$(mktemp -d)
@@ -107,6 +108,10 @@ wait_for 5 copied || fail "Ctrl+C put no picture on the clipboard"
 close_window "$chart"
 wait_for 5 window_hidden "$chart" || fail "the chart did not close"
 app_running || fail "closing the chart ended the program"
+# Ctrl+L on the board's current row opens it again.
+xdotool windowactivate --sync "$bw" key ctrl+l
+wait_window "$chart" 10 >/dev/null
+close_window "$chart"
 close_window "$board"
 menu_pick "$win" alt+f e
 expect_clean_exit "after the chart"
