@@ -383,7 +383,7 @@ void ChartView::mousePressEvent(QMouseEvent *event)
 void ChartView::mouseMoveEvent(QMouseEvent *event)
 {
     const ChartGeometry geometry = layout();
-    if (dragFrom) {
+    if (dragFrom && geometry.slotWidth() > 0) {
         setScroll(dragBack + qRound((event->pos().x() - dragFrom->x()) / geometry.slotWidth()));
         return;
     }

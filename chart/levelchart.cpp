@@ -166,8 +166,10 @@ void LevelChart::redraw()
     const ChartHistory history =
         ChartHistory::of(bars, [this, &key](const PriceBar &bar) { return script.levels(key, bar); });
     ui->chart->setHistory(history, period());
-    ui->chart->setTitle(tr("%1 · %2 levels · %3")
-                            .arg(charted, ui->methodBox->currentText(), ui->periodBox->currentText()));
+    ui->chart->setTitle(charted.isEmpty() ? QString()
+                                          : tr("%1 · %2 levels · %3")
+                                                .arg(charted, ui->methodBox->currentText(),
+                                                     ui->periodBox->currentText()));
     showLive();
     if (daily.isEmpty())
         return;

@@ -8,8 +8,9 @@
 # the methods page's orange; the rising candle of 12 March is hollow. The
 # picture (chart.png, the README's) is left among the artifacts. Ctrl+S, a
 # name typed into the dialog and Enter write a PNG of the chart's size that
-# shows the same; Ctrl+C puts that picture on the clipboard. Closed, the
-# chart comes back with Ctrl+L on the board.
+# shows the same; Ctrl+C puts that picture on the clipboard. Resized and
+# closed, the chart comes back at that size with Ctrl+L on the board, and
+# after a restart from the main window.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 scratch=$(mktemp -d)
@@ -105,14 +106,30 @@ wait_for 5 copied || fail "Ctrl+C put no picture on the clipboard"
 [ "$(identify -format '%wx%h' "$art/copied.png")" = "${sw}x${sh}" ] \
     || fail "the copied picture is $(identify -format '%wx%h' "$art/copied.png"), not ${sw}x${sh}"
 
+# The README's picture: the keyboard's cursor on 11 March.
+xdotool windowactivate --sync "$cw" key Left Left
+sleep 0.5
+shoot_window "$cw" "$art/chart.png"
+
+# A size of the trader's own stays, after closing and after a restart.
+xdotool windowsize --sync "$cw" 900 560
+sleep 0.3
 close_window "$chart"
 wait_for 5 window_hidden "$chart" || fail "the chart did not close"
 app_running || fail "closing the chart ended the program"
 # Ctrl+L on the board's current row opens it again.
 xdotool windowactivate --sync "$bw" key ctrl+l
-wait_window "$chart" 10 >/dev/null
+cw=$(wait_window "$chart" 10)
+[ "$(window_size "$cw")" = 900x560 ] || fail "the chart opened again at $(window_size "$cw"), not 900x560"
 close_window "$chart"
 close_window "$board"
 menu_pick "$win" alt+f e
 expect_clean_exit "after the chart"
+
+TZ=UTC TALLOWICK_QUOTES_URL=$standin start_main faketime "$clock" "$TALLOWICK_BIN"
+xdotool windowactivate --sync "$win" key ctrl+l
+cw=$(wait_window "$chart" 10)
+[ "$(window_size "$cw")" = 900x560 ] || fail "after a restart the chart opened at $(window_size "$cw"), not 900x560"
+menu_pick "$win" alt+f e
+expect_clean_exit "after the chart's restart"
 echo PASS
