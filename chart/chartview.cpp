@@ -194,8 +194,6 @@ void ChartView::paintAxes(QPainter &painter, const ChartGeometry &geometry) cons
     }
     painter.fillRect(QRect(plot.left(), plot.top(), 1, plot.height()), palette().color(QPalette::Mid));
     painter.fillRect(QRect(plot.left(), plot.bottom(), plot.width(), 1), palette().color(QPalette::Mid));
-    painter.drawText(QRect(Margin, Margin, width() - 2 * Margin, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignTop, title);
 }
 
 void ChartView::paintMark(QPainter &painter, const ChartGeometry &geometry) const
@@ -286,7 +284,13 @@ void ChartView::paintNext(QPainter &painter, const ChartGeometry &geometry) cons
 void ChartView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRect(Margin, Margin, width() - 2 * Margin, fontMetrics().height()),
+                     Qt::AlignLeft | Qt::AlignTop, title);
     const ChartGeometry geometry = layout();
+    // No scale without a session to measure it by.
+    if (geometry.end() == geometry.first())
+        return;
     paintMark(painter, geometry);
     paintAxes(painter, geometry);
     paintSessions(painter, geometry);
