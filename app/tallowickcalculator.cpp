@@ -4,6 +4,7 @@
 #include "about/about.h"
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
+#include "board/pivotscript.h"
 #include "chart/levelchart.h"
 #include "common/calculatorview.h"
 #include "common/linkrouting.h"
@@ -98,6 +99,11 @@ void TallowickCalculator::createQuoteService()
     QWebPage *page = ui->webView->page();
     auto *gateway = new QuoteGateway(page);
     gateway->setService(quotes);
+    // The methods page's records; the script is read when first asked for one.
+    const auto script = std::make_shared<PivotScript>();
+    gateway->setRecorder([script](const QList<PriceBar> &history, QuoteQuery::Period period) {
+        return script->records(history, period);
+    });
     page->setNetworkAccessManager(gateway);
     ui->webView->setUrl(QUrl(QLatin1String(CalculatorPage)));
 }

@@ -1,21 +1,24 @@
 #include "chart/levelchart.h"
 #include "ui_levelchart.h"
 
+#include "board/ladderdelegate.h"
 #include "board/levelwatch.h"
 #include "common/windowkeys.h"
 #include "core/config.h"
-#include "quotes/exchangecalendar.h"
-#include "quotes/periodaggregator.h"
+#include "quotes/levelrecord.h"
 #include "quotes/quoteservice.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
 #include <QShortcut>
+#include <QStyle>
 #include <QStandardPaths>
 
 namespace {
@@ -34,6 +37,7 @@ LevelChart::LevelChart(QuoteService *quotes, LevelWatch *watch, QWidget *parent)
     , quotes(quotes)
     , watch(watch)
     , saveFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+    , colours(LadderDelegate::pageColours())
 {
     ui->setupUi(this);
     // Closing the chart never ends the program.
@@ -51,12 +55,15 @@ LevelChart::LevelChart(QuoteService *quotes, LevelWatch *watch, QWidget *parent)
         fetch();
         ui->chart->setFocus();
     });
-    for (QComboBox *box : {ui->methodBox, ui->periodBox}) {
-        connect(box, QOverload<int>::of(&QComboBox::activated), this, [this] {
-            remember();
-            redraw();
-        });
-    }
+    connect(ui->methodBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        remember();
+        redraw();
+    });
+    connect(ui->periodBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        remember();
+        fetch();
+    });
+    fitRecord();
     connect(ui->saveButton, &QPushButton::clicked, this, &LevelChart::savePicture);
     connect(ui->copyButton, &QPushButton::clicked, this, &LevelChart::copyPicture);
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &LevelChart::savePicture);
@@ -70,6 +77,35 @@ LevelChart::~LevelChart()
 {
     if (isVisible())
         Config::set(Config::ChartWindow, saveGeometry());
+}
+
+// The record's table is as wide as the longest name of any method's levels
+// needs, so that the chart keeps its width whatever the method.
+void LevelChart::fitRecord()
+{
+    QTableWidget *table = ui->recordTable;
+    const QFontMetrics metrics(table->font());
+    const PriceBar any{QDate(), QStringLiteral("100"), QStringLiteral("110"), QStringLiteral("90"),
+                       QStringLiteral("105")};
+    int name = 0;
+    for (const auto &choice : script.methods()) {
+        for (const PivotLevel &level : script.levels(choice.first, any))
+            name = std::max(name, metrics.horizontalAdvance(level.name));
+    }
+    const int padding = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
+    const int icon = table->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int share = metrics.horizontalAdvance(QStringLiteral("100.0%")) + padding;
+    const QList<int> widths = {name + icon + 2 * padding, share, share};
+    int total = 2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < widths.size(); ++column) {
+        table->setColumnWidth(column, std::max(widths.at(column),
+                                               table->horizontalHeader()->sectionSizeHint(column)));
+        total += table->columnWidth(column);
+    }
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    table->setFixedWidth(total);
+    ui->recordLabel->setFixedWidth(total);
 }
 
 void LevelChart::fillChoices()
@@ -127,41 +163,34 @@ void LevelChart::open(const QString &symbolText, const QString &methodKey, const
 
 void LevelChart::fetch()
 {
-    const QString wanted = symbol();
-    if (wanted.isEmpty()) {
+    const QuoteQuery query(symbol(), period(), QuoteQuery::WithHistory);
+    if (query.symbol().isEmpty()) {
         ui->statusLabel->setText(tr("Type a symbol and press Enter."));
         return;
     }
-    if (wanted == charted && QDateTime::currentDateTimeUtc() < until)
-        return redraw();
-    ui->statusLabel->setText(tr("Fetching the prices of %1…").arg(wanted));
+    ui->statusLabel->setText(tr("Fetching the prices of %1…").arg(query.symbol()));
     const QPointer<LevelChart> window(this);
-    quotes->history(wanted, [window, wanted](const QuoteAnswer &answer) {
+    quotes->fetch(query, [window, query](const QuoteAnswer &answer) {
         if (window)
-            window->received(wanted, answer);
+            window->received(query, answer);
     });
 }
 
-void LevelChart::received(const QString &asked, const QuoteAnswer &answer)
+void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer)
 {
-    // The box names another symbol by now: its own answer is on its way.
-    if (asked != symbol())
+    // The window asks for another symbol or period by now: its own answer
+    // is on its way.
+    if (query.symbol() != symbol() || query.period() != period())
         return;
-    daily = answer.bars;
-    charted = asked;
-    until = answer.until;
-    if (answer.failure != QuoteFailure::None) {
-        daily.clear();
-        until = QDateTime();
+    charted = query.symbol();
+    bars = answer.history;
+    if (answer.failure != QuoteFailure::None)
         ui->statusLabel->setText(quotes->reason(answer.failure));
-    }
     redraw();
 }
 
 void LevelChart::redraw()
 {
-    const PeriodAggregator aggregator(period(), ExchangeCalendar(quotes->providerId()));
-    const QList<PriceBar> bars = aggregator.bars(daily, QDateTime::currentDateTimeUtc());
     const QString key = method();
     const ChartHistory history =
         ChartHistory::of(bars, [this, &key](const PriceBar &bar) { return script.levels(key, bar); });
@@ -171,21 +200,54 @@ void LevelChart::redraw()
                                                 .arg(charted, ui->methodBox->currentText(),
                                                      ui->periodBox->currentText()));
     showLive();
-    if (daily.isEmpty())
+    showRecord(history);
+    if (bars.isEmpty())
         return;
     const int index = QuoteQuery::Periods.indexOf(period());
     const QStringList many = {tr("days"), tr("weeks"), tr("months")};
-    const QStringList one = {tr("day"), tr("week"), tr("month")};
-    if (history.sessions.isEmpty()) {
-        ui->statusLabel->setText(tr("%1: the prices fetched hold no whole %2.").arg(charted, one.at(index)));
-        return;
-    }
     ui->statusLabel->setText(tr("%1: %2 %3, %4 to %5")
                                  .arg(charted)
                                  .arg(history.sessions.size())
                                  .arg(many.at(index),
                                       history.sessions.first().date.toString(Qt::ISODate),
                                       history.sessions.last().date.toString(Qt::ISODate)));
+}
+
+// As the methods page names its record, and each level with its colour there.
+void LevelChart::showRecord(const ChartHistory &history)
+{
+    const LevelRecord record = script.record(method(), bars, period());
+    const int index = QuoteQuery::Periods.indexOf(period());
+    const QStringList one = {tr("day"), tr("week"), tr("month")};
+    const QStringList many = {tr("days"), tr("weeks"), tr("months")};
+    ui->recordLabel->setText(record.sessions() == 0
+                                 ? QString()
+                                 : tr("Record of %1 %2, %3 to %4")
+                                       .arg(record.sessions())
+                                       .arg((record.sessions() == 1 ? one : many).at(index),
+                                            record.first().toString(Qt::ISODate),
+                                            record.last().toString(Qt::ISODate)));
+    QHash<QString, QString> names;
+    for (const PivotLevel &level : history.coming)
+        names.insert(level.key, level.name);
+    const QList<LevelRecord::Level> levels = record.sessions() ? record.levels() : QList<LevelRecord::Level>();
+    ui->recordTable->setRowCount(levels.size());
+    for (int row = 0; row < levels.size(); ++row) {
+        const QString &key = levels.at(row).key;
+        QPixmap swatch(10, 10);
+        swatch.fill(colours.value(key));
+        const QString reached = record.reached(key);
+        const QString held = record.held(key);
+        const QStringList texts = {names.value(key, key), reached.isEmpty() ? QString() : reached + QLatin1Char('%'),
+                                   held.isEmpty() ? QString() : held + QLatin1Char('%')};
+        for (int column = 0; column < texts.size(); ++column) {
+            auto *item = new QTableWidgetItem(texts.at(column));
+            if (column > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            ui->recordTable->setItem(row, column, item);
+        }
+        ui->recordTable->item(row, 0)->setIcon(QIcon(swatch));
+    }
 }
 
 // The board's last price for the symbol, while it has one.

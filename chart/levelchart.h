@@ -2,10 +2,12 @@
 #define LEVELCHART_H
 
 #include "board/pivotscript.h"
+#include "chart/chartgeometry.h"
 #include "quotes/quoteanswer.h"
 #include "quotes/quotequery.h"
 
-#include <QDateTime>
+#include <QColor>
+#include <QHash>
 #include <QScopedPointer>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ class LevelChart;
 
 // The window of the level chart: a stock's recent sessions as candles with
 // the levels each started with, for a method and period chosen as on the
-// board, its picture saved or copied.
+// board, the record of those levels beside it, its picture saved or copied.
 class LevelChart : public QWidget
 {
     Q_OBJECT
@@ -46,13 +48,15 @@ private:
     QString method() const;
     QuoteQuery::Period period() const;
     void fillChoices();
+    void fitRecord();
     void remember();
-    // The symbol's daily bars, asked for when the window has none of it or
-    // they may be out of date.
+    // The chosen period's history of the symbol, from the cache while it
+    // stands.
     void fetch();
-    void received(const QString &symbol, const QuoteAnswer &answer);
-    // The sessions of the chosen period, with the chosen method's levels.
+    void received(const QuoteQuery &query, const QuoteAnswer &answer);
+    // The sessions with the chosen method's levels, and their record.
     void redraw();
+    void showRecord(const ChartHistory &history);
     void showLive();
     void showMark(int session);
     QString pictureName() const;
@@ -61,11 +65,11 @@ private:
     QuoteService *quotes = nullptr;
     LevelWatch *watch = nullptr;
     PivotScript script;
-    // The daily bars held, whose symbol, and until when they stand.
-    QList<PriceBar> daily;
+    // The period's bars shown, oldest first, and whose they are.
+    QList<PriceBar> bars;
     QString charted;
-    QDateTime until;
     QString saveFolder;
+    QHash<QString, QColor> colours;
 };
 
 #endif // LEVELCHART_H

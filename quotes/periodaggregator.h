@@ -22,14 +22,9 @@ public:
     // before stands in. Fails with ShortHistory when the daily bars do not
     // reach back before that period's start, as its first sessions might be
     // missing, and with BadAnswer when a session it needs has implausible
-    // prices.
+    // prices. The answer's history holds the bars of the whole periods up to
+    // that one.
     QuoteAnswer bar(QList<PriceBar> daily, const QDateTime &now) const;
-    // The bar of every whole period that has ended at now, oldest first, by
-    // the same rules: the oldest period is left out when the daily bars do
-    // not reach back before it, and so is a period still waiting for its
-    // last session. A period with a session of implausible prices is kept
-    // in its place as a bar with its date alone, which is not plausible.
-    QList<PriceBar> bars(QList<PriceBar> daily, const QDateTime &now) const;
 
     // The last session of the newest period that has ended at now: a period
     // ends when its last session closes.
@@ -40,13 +35,14 @@ private:
     QDate lastDay(const QDate &day) const;
     // The last session of the period that holds day.
     QDate lastSession(const QDate &day) const;
-    // The end of the whole periods among sorted daily bars: a period still
-    // forming, or without its last session, is left out.
-    QList<PriceBar>::const_iterator wholeEnd(const QList<PriceBar> &daily,
-                                              const QDateTime &now) const;
     // The bar of the newest period among sorted daily bars [first, last).
     QuoteAnswer made(QList<PriceBar>::const_iterator first,
                      QList<PriceBar>::const_iterator last) const;
+    // The bar of each whole period among sorted daily bars [first, last),
+    // oldest first. The first period is whole only where a session before
+    // its start shows that none of its own is missing.
+    QList<PriceBar> history(QList<PriceBar>::const_iterator first,
+                            QList<PriceBar>::const_iterator last) const;
     // Whether the bar made for the period ending with ended is final at
     // now, and until when it stands.
     void settle(QuoteAnswer &answer, const QDate &ended, const QDateTime &now) const;

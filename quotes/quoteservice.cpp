@@ -19,8 +19,9 @@ namespace {
 const int WaitSlackMs = 250;
 
 // The bar that answers the query. The provider's daily bars make the bars
-// of every period, and all of them are kept in the cache for the session: a
-// day, a week and a month of one symbol cost one request.
+// of every period, and all of them are kept in the cache for the session
+// with their history: a day, a week and a month of one symbol, and their
+// records, cost one request.
 QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer &answer,
                    const QuoteCache &cache)
 {
@@ -35,21 +36,9 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
         if (period == job.query.period())
             asked = bar;
     }
+    if (!job.query.withHistory())
+        asked.history.clear();
     return asked;
-}
-
-// The provider's daily bars, oldest first, standing as long as the day's
-// bar of them does.
-QuoteAnswer whole(const QuoteJob &job, const QDateTime &now, const QuoteAnswer &answer,
-                  const QuoteCache &cache)
-{
-    QuoteAnswer history = settle(job, now, answer, cache);
-    if (history.failure == QuoteFailure::None) {
-        history.bars = answer.bars;
-        std::sort(history.bars.begin(), history.bars.end(),
-                  [](const PriceBar &a, const PriceBar &b) { return a.date < b.date; });
-    }
-    return history;
 }
 
 // Why nothing can be asked with this key, if nothing can.
@@ -173,17 +162,15 @@ QuoteJob QuoteService::makeJob(const std::shared_ptr<const QuoteProvider> &provi
 }
 
 void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done &done,
-                          bool cached, Settle settled)
+                          bool cached)
 {
-    if (!settled)
-        settled = settle;
     // Started with the first request, so that a start without one costs no
     // thread.
     if (!worker.isRunning())
         worker.start();
     QuoteFetcher *target = fetcher;
     const QuoteCache store = cache;
-    QMetaObject::invokeMethod(fetcher, [target, job, now, store, done, cached, settled] {
+    QMetaObject::invokeMethod(fetcher, [target, job, now, store, done, cached] {
         // An answer for the same symbol may have come in since the caller
         // looked: the fetcher forgets a request once it is answered.
         const std::optional<QuoteAnswer> known =
@@ -192,8 +179,8 @@ void QuoteService::submit(const QuoteJob &job, const QDateTime &now, const Done 
             done(*known);
             return;
         }
-        target->fetch(job, [job, now, store, done, settled](const QuoteAnswer &answer) {
-            done(settled(job, now, answer, store));
+        target->fetch(job, [job, now, store, done](const QuoteAnswer &answer) {
+            done(settle(job, now, answer, store));
         });
     }, Qt::QueuedConnection);
 }
@@ -278,37 +265,18 @@ void QuoteService::test(const QString &providerId, const QString &apiKey, const 
     submit(makeJob(chosen, apiKey, QuoteQuery(symbol), now), now, onThreadOf(this, done), false);
 }
 
-std::optional<QString> QuoteService::keyOrFail(const QuoteQuery &query, const Done &done)
-{
-    QuoteFailure unaskable = source ? QuoteFailure::None : QuoteFailure::NoSource;
-    std::optional<QString> apiKey;
-    if (source)
-        apiKey = keyFor(query, &unaskable);
-    if (unaskable == QuoteFailure::None)
-        return apiKey;
-    done(QuoteAnswer::failed(unaskable));
-    return std::nullopt;
-}
-
 void QuoteService::fetch(const QuoteQuery &query, const Done &done)
 {
-    const std::optional<QString> apiKey = keyOrFail(query, done);
-    if (!apiKey)
-        return;
+    if (!source)
+        return done(QuoteAnswer::failed(QuoteFailure::NoSource));
+    QuoteFailure unaskable = QuoteFailure::None;
+    const std::optional<QString> apiKey = keyFor(query, &unaskable);
+    if (unaskable != QuoteFailure::None)
+        return done(QuoteAnswer::failed(unaskable));
     const QDateTime now = clock();
     if (const std::optional<QuoteAnswer> known = cache.find(source->id(), query, now))
         return done(*known);
     submit(makeJob(source, *apiKey, query, now), now, onThreadOf(this, done));
-}
-
-void QuoteService::history(const QString &symbol, const Done &done)
-{
-    const QuoteQuery query(symbol);
-    const std::optional<QString> apiKey = keyOrFail(query, done);
-    if (!apiKey)
-        return;
-    const QDateTime now = clock();
-    submit(makeJob(source, *apiKey, query, now), now, onThreadOf(this, done), false, whole);
 }
 
 void QuoteService::live(const QStringList &symbols, const LiveDone &done)

@@ -64,12 +64,6 @@ public:
     // The bar for a query without waiting for it: from the cache at once,
     // else done runs on this thread when the provider has answered.
     void fetch(const QuoteQuery &query, const Done &done);
-    // The symbol's daily bars as the provider gives them, oldest first,
-    // without waiting; done runs on this thread. Always asked anew (the
-    // cache keeps one bar a period): the answer's until says how long its
-    // newest session stands. The bars of every period go to the cache as
-    // with any answer.
-    void history(const QString &symbol, const Done &done);
     // Live prices of the running session for several symbols, in one
     // request within the provider's rate limit; done runs on this thread.
     // Fails at once where the source has none.
@@ -104,14 +98,8 @@ private:
         QMap<QDate, QStringList> provisional;
     };
 
-    // What a request's done gets of the provider's answer.
-    using Settle = QuoteAnswer (*)(const QuoteJob &, const QDateTime &, const QuoteAnswer &,
-                                   const QuoteCache &);
-
-    // cached: an answer from the cache will do; settle: what done gets, the
-    // asked period's bar unless given.
-    void submit(const QuoteJob &job, const QDateTime &now, const Done &done, bool cached = true,
-                Settle settle = nullptr);
+    // cached: an answer from the cache will do.
+    void submit(const QuoteJob &job, const QDateTime &now, const Done &done, bool cached = true);
     QuoteJob makeJob(const std::shared_ptr<const QuoteProvider> &provider, const QString &key,
                      const QuoteQuery &query, const QDateTime &now) const;
     // The job's answer, waited for until its deadline.
@@ -121,9 +109,6 @@ private:
     std::optional<QString> storedKey();
     // The stored key if the query can be asked for with it; else why not.
     std::optional<QString> keyFor(const QuoteQuery &query, QuoteFailure *failure);
-    // The same for a request without waiting: where there is no key to ask
-    // with, done has had the failure.
-    std::optional<QString> keyOrFail(const QuoteQuery &query, const Done &done);
     void joinClick();
     void endClick();
     QStringList failureLines() const;

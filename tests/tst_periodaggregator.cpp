@@ -33,14 +33,6 @@ QDateTime newYork(int month, int day, int hour, int minute = 0)
     return QDateTime(QDate(2026, month, day), QTime(hour, minute), ExchangeCalendar::zone()).toUTC();
 }
 
-QStringList texts(const QList<PriceBar> &bars)
-{
-    QStringList lines;
-    for (const PriceBar &bar : bars)
-        lines << barText(QuoteAnswer::of(bar));
-    return lines;
-}
-
 }
 
 class TestPeriodAggregator : public QObject
@@ -50,8 +42,6 @@ class TestPeriodAggregator : public QObject
 private Q_SLOTS:
     void bar_data();
     void bar();
-    void bars_data();
-    void bars();
 };
 
 void TestPeriodAggregator::bar_data()
@@ -105,58 +95,6 @@ void TestPeriodAggregator::bar()
 
     const QList<PriceBar> history = Sessions.mid(0, oldestKept);
     QCOMPARE(barText(PeriodAggregator(period, ExchangeCalendar()).bar(history, now)), expected);
-}
-
-void TestPeriodAggregator::bars_data()
-{
-    QTest::addColumn<QuoteQuery::Period>("period");
-    QTest::addColumn<QDateTime>("now");
-    QTest::addColumn<int>("newestMissing");
-    QTest::addColumn<QDate>("spoiled");
-    QTest::addColumn<QStringList>("expected");
-
-    const QString weekOf2nd = QStringLiteral("2026-02-02|101.00|103.00|100.00|102.00");
-    const QString weekOf9th = QStringLiteral("2026-02-13|104.00|108.00|103.00|107.00");
-    const QString weekOf16th = QStringLiteral("2026-02-20|97.50|102.25|94.50|95.25");
-    const QString weekOf23rd = QStringLiteral("2026-02-27|105.00|113.00|102.00|110.00");
-
-    QTest::newRow("days, mid-session: the session under way left out")
-        << QuoteQuery::Daily << newYork(3, 4, 11) << 0 << QDate()
-        << QStringList{"2026-01-30|100.00|101.00|99.00|100.50", weekOf2nd, weekOf9th,
-                       "2026-02-17|97.50|99.50|96.00|99.00", "2026-02-18|99.00|102.25|98.50|101.00",
-                       "2026-02-19|101.00|101.50|95.00|96.00", "2026-02-20|96.00|97.00|94.50|95.25",
-                       "2026-02-23|105.00|106.00|103.00|104.00", "2026-02-27|104.00|113.00|102.00|110.00",
-                       "2026-03-02|110.00|111.00|108.00|109.00", "2026-03-03|109.00|115.00|109.00|114.00"};
-    QTest::newRow("weeks: the first, cut off by the history, and the forming one left out")
-        << QuoteQuery::Weekly << newYork(3, 4, 11) << 0 << QDate()
-        << QStringList{weekOf2nd, weekOf9th, weekOf16th, weekOf23rd};
-    QTest::newRow("weeks: one without its last session yet left out")
-        << QuoteQuery::Weekly << newYork(2, 27, 16, 1) << 4 << QDate()
-        << QStringList{weekOf2nd, weekOf9th, weekOf16th};
-    QTest::newRow("weeks: one with an implausible session kept as a gap")
-        << QuoteQuery::Weekly << newYork(3, 4, 11) << 0 << QDate(2026, 2, 18)
-        << QStringList{weekOf2nd, weekOf9th, "2026-02-20||||", weekOf23rd};
-    QTest::newRow("months: January cut off, March forming")
-        << QuoteQuery::Monthly << newYork(3, 4, 11) << 0 << QDate()
-        << QStringList{"2026-02-27|101.00|113.00|94.50|110.00"};
-    QTest::newRow("no history")
-        << QuoteQuery::Weekly << newYork(3, 4, 11) << Sessions.size() << QDate() << QStringList();
-}
-
-void TestPeriodAggregator::bars()
-{
-    QFETCH(QuoteQuery::Period, period);
-    QFETCH(QDateTime, now);
-    QFETCH(int, newestMissing);
-    QFETCH(QDate, spoiled);
-    QFETCH(QStringList, expected);
-
-    QList<PriceBar> history = Sessions.mid(newestMissing);
-    for (PriceBar &session : history) {
-        if (session.date == spoiled)
-            session.low = QStringLiteral("120.00");
-    }
-    QCOMPARE(texts(PeriodAggregator(period, ExchangeCalendar()).bars(history, now)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPeriodAggregator)

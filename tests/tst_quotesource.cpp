@@ -28,9 +28,7 @@
 #include <QWebPage>
 #include <QWebView>
 
-#include <algorithm>
 #include <memory>
-#include <optional>
 #include <utility>
 
 using TestSupport::eval;
@@ -77,8 +75,6 @@ private Q_SLOTS:
     void rateLimit();
     void rateLimitQueue();
     void warmUp();
-    void history_data();
-    void history();
     void noSourceMessage();
     void unreachable();
     void oneBudgetPerClick();
@@ -407,51 +403,6 @@ void TestQuoteSource::warmUp()
     QCOMPARE(tableRow(2), QLatin1String(March12));
     QCOMPARE(tableRow(4), QLatin1String(March12));
     table->hide();
-}
-
-// The daily bars of the request the day's bar comes from, whatever order
-// the provider writes them in; failures as the bar's, and the day's bar of
-// them kept, so the page that follows asks nothing.
-void TestQuoteSource::history_data()
-{
-    QTest::addColumn<QString>("provider");
-    QTest::addColumn<QString>("symbol");
-    QTest::addColumn<QString>("bars");
-    QTest::addColumn<QuoteFailure>("failure");
-
-    const QString all = QStringLiteral("30 bars, 2026-01-29 to 2026-03-12");
-    for (const QString &provider : QuoteProvider::ids()) {
-        QTest::addRow("%s", qPrintable(provider)) << provider << "IBM" << all << QuoteFailure::None;
-        QTest::addRow("%s: unknown symbol", qPrintable(provider))
-            << provider << "NOSUCH" << QString() << QuoteFailure::UnknownSymbol;
-    }
-    QTest::newRow("no symbol") << "tiingo" << ".." << QString() << QuoteFailure::UnknownSymbol;
-}
-
-void TestQuoteSource::history()
-{
-    QFETCH(QString, provider);
-    QFETCH(QString, symbol);
-    QFETCH(QString, bars);
-    QFETCH(QuoteFailure, failure);
-
-    choose(provider, QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(20, 30)));
-    std::optional<QuoteAnswer> answer;
-    service->history(symbol, [&answer](const QuoteAnswer &given) { answer = given; });
-    QTRY_VERIFY(answer);
-    QCOMPARE(answer->failure, failure);
-    if (failure != QuoteFailure::None)
-        return;
-    const QList<PriceBar> &got = answer->bars;
-    QCOMPARE(QStringLiteral("%1 bars, %2 to %3")
-                 .arg(got.size())
-                 .arg(got.first().date.toString(Qt::ISODate), got.last().date.toString(Qt::ISODate)),
-             bars);
-    QVERIFY(std::is_sorted(got.begin(), got.end(),
-                           [](const PriceBar &a, const PriceBar &b) { return a.date < b.date; }));
-    QCOMPARE(answer->until, ExchangeCalendar::closeOf(QDate(2026, 3, 13)));
-    QCOMPARE(fetchOnCalcPage(symbol), QLatin1String(March12));
-    QCOMPARE(standIn.requests().size(), 1);
 }
 
 // Without a source, a quote service that cannot be reached points the user
