@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     const PivotScript script;
     ChartView view;
     // The chart's size in the window as it first opens.
-    view.resize(978, 501);
+    view.resize(838, 540);
     view.setHistory(history(script), QuoteQuery::Daily);
 
     QTextStream out(stdout);
