@@ -46,6 +46,7 @@ LevelChart::LevelChart(QuoteService *quotes, LevelWatch *watch, QWidget *parent)
     WindowKeys::addClose(this, QKeySequence(Qt::Key_Escape));
     restoreGeometry(Config::get(Config::ChartWindow).toByteArray());
     fillChoices();
+    fitRecord();
     ui->chart->setZoom(Config::get(Config::ChartZoom).toInt());
     showMark(-1);
 
@@ -63,7 +64,6 @@ LevelChart::LevelChart(QuoteService *quotes, LevelWatch *watch, QWidget *parent)
         remember();
         fetch();
     });
-    fitRecord();
     connect(ui->saveButton, &QPushButton::clicked, this, &LevelChart::savePicture);
     connect(ui->copyButton, &QPushButton::clicked, this, &LevelChart::copyPicture);
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &LevelChart::savePicture);
@@ -102,7 +102,6 @@ void LevelChart::fitRecord()
                                                table->horizontalHeader()->sectionSizeHint(column)));
         total += table->columnWidth(column);
     }
-    table->horizontalHeader()->setStretchLastSection(false);
     table->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
     table->setFixedWidth(total);
     ui->recordLabel->setFixedWidth(total);
@@ -114,8 +113,13 @@ void LevelChart::fillChoices()
         ui->methodBox->addItem(choice.second, choice.first);
     ui->symbolBox->setText(Config::get(Config::ChartSymbol).toString());
     ui->methodBox->setCurrentIndex(qMax(0, ui->methodBox->findData(Config::get(Config::ChartMethod))));
+    choosePeriod(Config::get(Config::ChartPeriod).toString());
+}
+
+void LevelChart::choosePeriod(const QString &key)
+{
     for (const QuoteQuery::Period each : QuoteQuery::Periods) {
-        if (LevelWatch::periodKey(each) == Config::get(Config::ChartPeriod).toString())
+        if (LevelWatch::periodKey(each) == key)
             ui->periodBox->setCurrentIndex(QuoteQuery::Periods.indexOf(each));
     }
 }
@@ -149,10 +153,7 @@ void LevelChart::open(const QString &symbolText, const QString &methodKey, const
     const int methodIndex = ui->methodBox->findData(methodKey);
     if (methodIndex >= 0)
         ui->methodBox->setCurrentIndex(methodIndex);
-    for (const QuoteQuery::Period each : QuoteQuery::Periods) {
-        if (LevelWatch::periodKey(each) == periodKey)
-            ui->periodBox->setCurrentIndex(QuoteQuery::Periods.indexOf(each));
-    }
+    choosePeriod(periodKey);
     remember();
     show();
     raise();

@@ -48,6 +48,8 @@ private:
     QString method() const;
     QuoteQuery::Period period() const;
     void fillChoices();
+    // key as the methods page names the period ("d"); another leaves it.
+    void choosePeriod(const QString &key);
     void fitRecord();
     void remember();
     // The chosen period's history of the symbol, from the cache while it
