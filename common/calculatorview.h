@@ -3,6 +3,16 @@
 
 #include <QWebView>
 
+// What the page shown has chosen: its symbol and, on the methods page, its
+// method and period as the page keys them ("tallowick", "d"); empty where
+// the page has none.
+struct PageChoice
+{
+    QString symbol;
+    QString method;
+    QString period;
+};
+
 // The web view of the calculator and table windows. A message frame whose
 // page cannot be loaded from the maker's site shows the bundled "No
 // messages" placeholder instead of the engine's error page.
@@ -17,6 +27,9 @@ public:
     // (the one in the calculator's frame, or the table's own); a page
     // without one, such as the menu, keeps its focus as it is.
     void focusSymbol();
+    // The symbol is the calculator's, or in the table that of the row the
+    // keyboard is in.
+    PageChoice choice() const;
 };
 
 #endif // CALCULATORVIEW_H
