@@ -4,6 +4,7 @@
 #include "about/about.h"
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
+#include "common/levelexport.h"
 #include "common/linkrouting.h"
 #include "common/windowkeys.h"
 #include "help/helpsystem.h"
@@ -42,6 +43,9 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, SIGNAL(linkClicked(QUrl)), this, SLOT(linkCliked(QUrl)));
     connect(ui->action_Help, SIGNAL(triggered()), this, SLOT(displayHelp()));
+    auto *levels = new LevelExport(this, [this] { return ui->webView->levelSheet(); },
+                                   [this] { return ui->webView->copySelection(); });
+    levels->attach(ui->actionExport_Levels, ui->actionCopy, ui->actionPrint);
 
     aboutDialog = new About(this);
     connect(ui->actionAbout, SIGNAL(triggered()), aboutDialog, SLOT(show()));

@@ -26,6 +26,8 @@ const Entry Entries[] = {
     {Config::BoardPeriod, "LevelBoard/period", QStringLiteral("d")},
     {Config::BoardWatch, "LevelBoard/watch", false},
     {Config::BoardAlertsOff, "LevelBoard/alertsOff", QStringList()},
+    // The folder levels were last exported to.
+    {Config::ExportFolder, "Export/folder", QString()},
 };
 
 const Entry &entry(Config::Key key)

@@ -23,6 +23,7 @@ public:
         BoardPeriod,
         BoardWatch,
         BoardAlertsOff,
+        ExportFolder,
     };
 
     static const char Organization[];

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the Debian package from the finished build tree, checks what it
 # declares and holds, unpacks it into a scratch root and runs the unpacked
-# program under Xvfb until it is closed through "&File" / "&Exit".
+# program under Xvfb until it is closed through "&File" / "E&xit".
 # Needs CPACK_CONFIG (the build tree's CPackConfig.cmake) and APP_ID.
 set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-deb.XXXXXX")
