@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
 #include <QTableView>
 
 #include <memory>
@@ -44,30 +45,124 @@ QString sharedSession(const LevelBoardModel &model)
     return shared.isEmpty() ? QString() : QObject::tr("Levels from %1").arg(shared);
 }
 
-// The board's table on white, every row and column at its full size.
-std::shared_ptr<QTableView> paperCopy(const QTableView &view)
+QPalette paper()
 {
-    auto copy = std::make_shared<QTableView>();
-    QPalette paper;
-    for (auto role : {QPalette::Base, QPalette::Window, QPalette::AlternateBase})
-        paper.setColor(role, Qt::white);
+    QPalette colours;
+    for (auto role : {QPalette::Base, QPalette::Window, QPalette::AlternateBase, QPalette::Button})
+        colours.setColor(role, Qt::white);
     for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-        paper.setColor(role, Qt::black);
-    copy->setPalette(paper);
-    copy->setModel(view.model());
-    copy->setFrameShape(QFrame::NoFrame);
-    copy->setWordWrap(false);
-    copy->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    copy->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    copy->verticalHeader()->hide();
-    for (int column = 0; column < view.model()->columnCount(); ++column) {
-        copy->setItemDelegateForColumn(column, view.itemDelegateForColumn(column));
-        copy->setColumnWidth(column, view.columnWidth(column));
-    }
-    copy->resize(copy->horizontalHeader()->length(),
-                 copy->horizontalHeader()->sizeHint().height() + copy->verticalHeader()->length());
-    return copy;
+        colours.setColor(role, Qt::black);
+    return colours;
 }
+
+// The board's table for the printer, drawn cell by cell by the view's own
+// delegates: a widget renders itself on a printer only as a picture, where
+// text is no longer text. Columns are as wide as their widest cell (the
+// ladder as on the screen), and fonts are sized in pixels, as the page is.
+class PaperTable
+{
+public:
+    explicit PaperTable(const QTableView &view)
+        : view(const_cast<QTableView *>(&view))
+        , font(view.font())
+    {
+        font.setPixelSize(QFontInfo(view.font()).pixelSize());
+        const QAbstractItemModel *model = view.model();
+        header = view.horizontalHeader()->height();
+        for (int column = 0, left = 0; column < model->columnCount(); ++column) {
+            int width = view.columnWidth(column);
+            if (column < model->columnCount() - 1) {
+                width = QFontMetrics(font).horizontalAdvance(
+                            model->headerData(column, Qt::Horizontal).toString()) + 16;
+                for (int row = 0; row < model->rowCount(); ++row)
+                    width = qMax(width, delegate(column)->sizeHint(cellOption(QRect()), model->index(row, column)).width());
+            }
+            columns.append(QRect(left, 0, width, 0));
+            left += width;
+        }
+        int top = header;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            top += view.rowHeight(row);
+            bottoms.append(top);
+        }
+    }
+
+    QSize size() const
+    {
+        return QSize(columns.isEmpty() ? 0 : columns.constLast().right() + 1,
+                     bottoms.isEmpty() ? header : bottoms.constLast());
+    }
+
+    QList<int> rowBottoms() const { return bottoms; }
+
+    void paint(QPainter *painter, const QRect &part) const
+    {
+        if (!view)
+            return;
+        painter->save();
+        painter->translate(0, -part.top());
+        painter->setFont(font);
+        if (part.top() < header)
+            paintHeader(painter);
+        for (int row = 0, top = header; row < bottoms.size(); top = bottoms.at(row++)) {
+            if (bottoms.at(row) <= part.top() || top >= part.bottom() + 1)
+                continue;
+            for (int column = 0; column < columns.size(); ++column)
+                paintCell(painter, QRect(columns.at(column).left(), top, columns.at(column).width(),
+                                         bottoms.at(row) - top), row, column);
+        }
+        painter->restore();
+    }
+
+private:
+    QAbstractItemDelegate *delegate(int column) const
+    {
+        QAbstractItemDelegate *own = view->itemDelegateForColumn(column);
+        return own ? own : view->itemDelegate();
+    }
+
+    QStyleOptionViewItem cellOption(const QRect &rect) const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.state = QStyle::State_Enabled;
+        option.palette = paper();
+        option.font = font;
+        option.fontMetrics = QFontMetrics(font);
+        option.rect = rect;
+        option.widget = view;
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.decorationSize = view->iconSize();
+        return option;
+    }
+
+    void paintHeader(QPainter *painter) const
+    {
+        const QAbstractItemModel *model = view->model();
+        for (int column = 0; column < columns.size(); ++column) {
+            const QRect cell(columns.at(column).left(), 0, columns.at(column).width(), header);
+            painter->drawText(cell, Qt::AlignCenter, model->headerData(column, Qt::Horizontal).toString());
+            painter->setPen(Qt::gray);
+            painter->drawRect(cell.adjusted(0, 0, -1, -1));
+            painter->setPen(Qt::black);
+        }
+    }
+
+    void paintCell(QPainter *painter, const QRect &cell, int row, int column) const
+    {
+        delegate(column)->paint(painter, cellOption(cell), view->model()->index(row, column));
+        painter->save();
+        painter->setPen(Qt::gray);
+        painter->drawRect(cell.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+    QPointer<QTableView> view;
+    QFont font;
+    int header = 0;
+    QList<QRect> columns;
+    QList<int> bottoms;
+};
 
 }
 
@@ -98,13 +193,9 @@ LevelSheet BoardSheet::sheet(const QTableView &view, const QString &title, const
     sheet.title = title;
     sheet.session = sharedSession(*model);
     sheet.rows = rows(*model, method, period);
-    std::shared_ptr<QTableView> copy = paperCopy(view);
-    sheet.size = copy->size();
-    int bottom = copy->horizontalHeader()->sizeHint().height();
-    for (int row = 0; row < model->rowCount(); ++row)
-        sheet.breaks.append(bottom += copy->rowHeight(row));
-    sheet.paint = [copy](QPainter *painter, const QRect &part) {
-        copy->render(painter, QPoint(), QRegion(part));
-    };
+    auto table = std::make_shared<PaperTable>(view);
+    sheet.size = table->size();
+    sheet.breaks = table->rowBottoms();
+    sheet.paint = [table](QPainter *painter, const QRect &part) { table->paint(painter, part); };
     return sheet;
 }
