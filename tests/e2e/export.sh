@@ -8,7 +8,9 @@
 # levels-2026-03-13.csv); Ctrl+C in a field with nothing selected puts the
 # same rows on the clipboard, tab-separated and as HTML; Ctrl+P and the
 # print dialog's "Print to File (PDF)" print the table with its header, and
-# pdftotext finds the symbols and their levels in it.
+# pdftotext finds the symbols and their levels in it. The level board, opened
+# from there, prints its rows as text too: each stock's last price and the
+# levels either side of it.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
@@ -88,20 +90,37 @@ html=$(clipboard -t text/html)
 [[ $html == *'<td>IBM</td><td>2026-03-12</td>'* && $html == *'<td>MSFT</td>'* ]] \
     || fail "the clipboard's HTML lacks the rows: $html"
 
-# Print: "Print to File (PDF)" is the only printer here; its "Output file"
-# box gets a name of our own.
-xdotool windowactivate --sync "$tbl" key ctrl+p
-wait_window "Print Levels" 10 >/dev/null
-sleep 0.5 # the dialog takes keys once it has the focus
-xdotool key alt+f ctrl+a
-xdotool type --delay 20 "$art/table.pdf"
-xdotool key Return
-wait_for 10 window_hidden "Print Levels" || fail "the print dialog stayed open"
-wait_for 10 pdftotext "$art/table.pdf" /dev/null || fail "printing wrote no whole PDF"
-text=$(pdftotext -layout "$art/table.pdf" -)
+# Ctrl+P in window $1, and "Print to File (PDF)", the only printer here, into
+# file $2, a name of our own in its "Output file" box; sets text to the text
+# pdftotext finds in it.
+print_to() {
+    xdotool windowactivate --sync "$1" key ctrl+p
+    wait_window "Print Levels" 10 >/dev/null
+    sleep 0.5 # the dialog takes keys once it has the focus
+    xdotool key alt+f ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    wait_for 10 window_hidden "Print Levels" || fail "the print dialog stayed open"
+    wait_for 10 pdftotext "$2" /dev/null || fail "printing wrote no whole PDF"
+    text=$(pdftotext -layout "$2" -)
+}
+print_to "$tbl" "$art/table.pdf"
 for expected in "$table" "Prices of 2026-03-12" "Printed 2026-03-13 " ${rows[0]} ${rows[1]}; do
     [[ $text == *"$expected"* ]] || fail "the printed table lacks '$expected': $text"
 done
+
+# The board's live prices are the stand-in's last closes, 172.10.
+xdotool windowactivate --sync "$tbl" key ctrl+b
+bw=$(wait_window "Tallowick Level Board" 10)
+wait_for 10 grep -q '^/iex/' "$art/standin.log" || fail "the board asked no live prices"
+sleep 1 # the answer reaches the board
+print_to "$bw" "$art/board.pdf"
+for expected in "Tallowick Level Board" "Levels from 2026-03-12" "Pivot 171.783" "Sub-Resistance 172.425"; do
+    [[ $text == *"$expected"* ]] || fail "the printed board lacks '$expected': $text"
+done
+[ "$(grep -c '^ *\(IBM\|MSFT\) .* 172\.10 ' <<<"$text")" = 2 ] \
+    || fail "the printed board lacks a row with the last price for each stock: $text"
+close_window "Tallowick Level Board"
 
 close_window "$table"
 menu_pick "$win" alt+f x

@@ -23,7 +23,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 declared=$(declared_packages "$deb")
 for lib in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5 libqt5network5 \
-           libqt5webkit5; do
+           libqt5printsupport5 libqt5webkit5; do
     grep -qxF "$lib" <<<"$declared" || fail "Depends lacks $lib: $depends"
 done
 
