@@ -30,6 +30,7 @@ struct Slice
 // lowest break that fits, or where the page ends when none does.
 QList<Slice> slices(int height, int most, const QList<int> &breaks)
 {
+    most = qMax(1, most);
     QList<Slice> pages;
     for (int top = 0; top < height;) {
         int bottom = qMin(height, top + most);
@@ -176,7 +177,7 @@ bool LevelExport::print(QPrinter *printer, const LevelSheet &sheet, const QDateT
                               double(page.width()) / qMax(1, sheet.size.width()));
     const QList<Slice> pages = slices(sheet.size.height(), int((page.height() - header) / scale),
                                       sheet.breaks);
-    QString stamp = tr("Printed %1").arg(printed.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    const QString stamp = tr("Printed %1").arg(printed.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     for (int i = 0; i < qMax(1, pages.size()); ++i) {
         if (i > 0)
             printer->newPage();
