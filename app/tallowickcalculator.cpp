@@ -43,8 +43,7 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, SIGNAL(linkClicked(QUrl)), this, SLOT(linkCliked(QUrl)));
     connect(ui->action_Help, SIGNAL(triggered()), this, SLOT(displayHelp()));
-    auto *levels = new LevelExport(this, [this] { return ui->webView->levelSheet(); },
-                                   [this] { return ui->webView->copySelection(); });
+    auto *levels = new LevelExport(this, ui->webView);
     levels->attach(ui->actionExport_Levels, ui->actionCopy, ui->actionPrint);
 
     aboutDialog = new About(this);

@@ -1,7 +1,7 @@
 #include "common/calculatorview.h"
 
-#include <QFile>
 #include <QAction>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>

@@ -1,5 +1,6 @@
 #include "common/levelexport.h"
 
+#include "common/calculatorview.h"
 #include "core/config.h"
 
 #include <QAction>
@@ -77,6 +78,11 @@ LevelExport::LevelExport(QWidget *window, Source source, SelectionCopy selection
     , window(window)
     , source(std::move(source))
     , selection(std::move(selection))
+{
+}
+
+LevelExport::LevelExport(QWidget *window, CalculatorView *view)
+    : LevelExport(window, [view] { return view->levelSheet(); }, [view] { return view->copySelection(); })
 {
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class CalculatorView;
 class QAction;
 class QPainter;
 class QPrinter;
@@ -53,6 +54,8 @@ public:
     using SelectionCopy = std::function<bool()>;
 
     LevelExport(QWidget *window, Source source, SelectionCopy selection = {});
+    // The levels of the page the view shows; Copy takes text selected there first.
+    LevelExport(QWidget *window, CalculatorView *view);
 
     // Where the window shows no levels (the main window's menu page), the
     // actions only beep.

@@ -27,8 +27,7 @@ CalcTable::CalcTable(QWidget *parent)
     ui->verticalLayout_2->setMenuBar(ui->menuBar);
     WindowKeys::addQuit(this);
     WindowKeys::addClose(this, QKeySequence(Qt::CTRL | Qt::Key_W));
-    auto *levels = new LevelExport(this, [this] { return ui->webView->levelSheet(); },
-                                   [this] { return ui->webView->copySelection(); });
+    auto *levels = new LevelExport(this, ui->webView);
     levels->attach(ui->actionExport_Levels, ui->actionCopy, ui->actionPrint);
 
     // Both installed before the page loads: the page's load handler reads
