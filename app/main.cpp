@@ -1,3 +1,4 @@
+#include "app/autostartentry.h"
 #include "app/highdpi.h"
 #include "app/qtlwkapplication.h"
 #include "app/shutdownsignals.h"
@@ -22,6 +23,9 @@ int main(int argc, char **argv)
     TallowickCalculator window;
     QObject::connect(&instance, &SingleInstance::activationRequested,
                      &window, &TallowickCalculator::showFromAnotherLaunch);
-    window.setVisible(true);
+    if (app.arguments().contains(QLatin1String(AutostartEntry::HiddenOption)))
+        window.startHidden();
+    else
+        window.setVisible(true);
     return app.exec();
 }

@@ -2,8 +2,10 @@
 #include "ui_tallowickcalculator.h"
 
 #include "about/about.h"
+#include "app/autostartentry.h"
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
+#include "common/desktopnotifier.h"
 #include "common/levelexport.h"
 #include "common/linkrouting.h"
 #include "common/windowkeys.h"
@@ -24,6 +26,14 @@ const char CalculatorPage[] = "qrc:/full_version/html/full_version/index.html";
 
 // Whether the table window was showing at the last hiding click of the tray.
 bool tableWasVisible = false;
+
+void bringForward(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 }
 
 TallowickCalculator::TallowickCalculator(QWidget *parent)
@@ -59,6 +69,7 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     connect(ui->actionQuote_Source, &QAction::triggered, this, &TallowickCalculator::showQuoteSource);
 
     createLevelWatch();
+    createStartAtLogin();
 }
 
 TallowickCalculator::~TallowickCalculator()
@@ -78,6 +89,8 @@ void TallowickCalculator::createTrayIcon()
     trayIcon = new QSystemTrayIcon(this);
     trayIcon->setIcon(QIcon(QStringLiteral(":icons/resources/background_icon.png")));
     trayIcon->setContextMenu(trayMenu);
+    notifier = new DesktopNotifier(trayIcon, this);
+    connect(notifier, &DesktopNotifier::opened, this, &TallowickCalculator::openBoardAt);
 
     connect(trayExitAction, SIGNAL(triggered()), this, SLOT(close()));
     connect(trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
@@ -92,7 +105,7 @@ void TallowickCalculator::createQuoteService()
     quotes->load();
     connect(quotes, &QuoteService::fetchFailed, this, &TallowickCalculator::quoteFetchFailed);
     connect(quotes, &QuoteService::provisionalShown, this, [this](const QString &message) {
-        trayIcon->showMessage(tr("Prices not final yet"), message, QSystemTrayIcon::Information);
+        warn(tr("Prices not final yet"), message, QSystemTrayIcon::Information);
     });
     QWebPage *page = ui->webView->page();
     auto *gateway = new QuoteGateway(page);
@@ -114,13 +127,40 @@ void TallowickCalculator::createLevelWatch()
     trayMenu->insertAction(trayExitAction, ui->actionLevel_Board);
 }
 
-void TallowickCalculator::displayLevelBoard()
+// Ticked while the autostart entry exists, which the desktop's own settings
+// may remove too.
+void TallowickCalculator::createStartAtLogin()
+{
+    QAction *action = ui->actionStart_at_Login;
+    const auto showEntry = [action] { action->setChecked(AutostartEntry::exists()); };
+    showEntry();
+    connect(ui->menu_Tools, &QMenu::aboutToShow, action, showEntry);
+    connect(trayMenu, &QMenu::aboutToShow, action, showEntry);
+    connect(action, &QAction::triggered, this, [showEntry](bool on) {
+        if (!AutostartEntry::set(on)) {
+            qWarning().noquote() << "Start at Login: could not change" << AutostartEntry::fileName();
+            showEntry();
+        }
+    });
+    trayMenu->insertAction(trayExitAction, action);
+}
+
+LevelBoard *TallowickCalculator::board()
 {
     if (!levelBoard)
         levelBoard = new LevelBoard(levelWatch);
-    levelBoard->show();
-    levelBoard->raise();
-    levelBoard->activateWindow();
+    return levelBoard;
+}
+
+void TallowickCalculator::displayLevelBoard()
+{
+    bringForward(board());
+}
+
+void TallowickCalculator::openBoardAt(const QString &symbol)
+{
+    displayLevelBoard();
+    levelBoard->showSymbol(symbol);
 }
 
 void TallowickCalculator::levelsCrossed(const QList<Crossing> &crossings)
@@ -128,7 +168,31 @@ void TallowickCalculator::levelsCrossed(const QList<Crossing> &crossings)
     QStringList lines;
     for (const Crossing &crossing : crossings)
         lines << crossing.message();
-    trayIcon->showMessage(tr("Tallowick Level Board"), lines.join(QLatin1Char('\n')));
+    DesktopNotifier::Notice notice;
+    notice.title = tr("Tallowick Level Board");
+    notice.text = lines.join(QLatin1Char('\n'));
+    notice.openLabel = tr("Open Level Board");
+    notice.subject = crossings.first().symbol;
+    notice.sound = levelWatch->alertSound();
+    // A board never opened, or closed, has no task bar entry to ask with.
+    notice.window = [this] {
+        if (!board()->isVisible())
+            levelBoard->showMinimized();
+        return levelBoard;
+    };
+    notifier->notify(notice);
+}
+
+// A warning that comes again replaces the one of its title still showing.
+void TallowickCalculator::warn(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon)
+{
+    DesktopNotifier::Notice notice;
+    notice.title = title;
+    notice.text = text;
+    notice.icon = icon;
+    notice.kind = title;
+    notice.window = [this] { return this; };
+    notifier->notify(notice);
 }
 
 void TallowickCalculator::linkCliked(const QUrl &url)
@@ -169,16 +233,21 @@ void TallowickCalculator::showQuoteSource()
 
 void TallowickCalculator::quoteFetchFailed(const QString &message)
 {
-    trayIcon->showMessage(tr("Prices not fetched"), message, QSystemTrayIcon::Warning);
+    warn(tr("Prices not fetched"), message, QSystemTrayIcon::Warning);
 }
 
 void TallowickCalculator::showFromAnotherLaunch()
 {
     if (!isVisible())
         trayActivated(QSystemTrayIcon::Trigger);
-    raise();
-    activateWindow();
+    bringForward(this);
     ui->webView->focusSymbol();
+}
+
+void TallowickCalculator::startHidden()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        showMinimized();
 }
 
 // Exit from the menus, with the table window still open: what is typed

@@ -11,6 +11,7 @@ class QMenu;
 class About;
 class CalcTable;
 struct Crossing;
+class DesktopNotifier;
 class LevelBoard;
 class LevelWatch;
 class helpsystem;
@@ -31,6 +32,9 @@ public:
 
     // Another launch of the program asked this copy to come forward.
     void showFromAnotherLaunch();
+    // At login: in the tray, or minimised where there is none, so that the
+    // window is never out of reach.
+    void startHidden();
 
 public Q_SLOTS:
     void linkCliked(const QUrl &url);
@@ -46,16 +50,21 @@ private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void quoteFetchFailed(const QString &message);
     void levelsCrossed(const QList<Crossing> &crossings);
+    void openBoardAt(const QString &symbol);
     void showQuoteSource();
 
 private:
     void createTrayIcon();
     void createQuoteService();
     void createLevelWatch();
+    void createStartAtLogin();
+    LevelBoard *board();
+    void warn(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon);
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
     QAction *trayExitAction = nullptr;
+    DesktopNotifier *notifier = nullptr;
     CalcTable *tableWindow = nullptr;
     helpsystem *helpWindow = nullptr;
     About *aboutDialog = nullptr;

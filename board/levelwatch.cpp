@@ -32,6 +32,7 @@ LevelWatch::LevelWatch(QuoteService *quotes, const Clock &clock, QObject *parent
     , schedule(this->clock)
     , chosenMethod(Config::get(Config::BoardMethod).toString())
     , watchOn(Config::get(Config::BoardWatch).toBool())
+    , soundOn(Config::get(Config::BoardSound).toBool())
 {
     const int period = QByteArray(PeriodKeys).indexOf(Config::get(Config::BoardPeriod).toString().toLatin1());
     chosenPeriod = period >= 0 && period < QuoteQuery::Periods.size() ? QuoteQuery::Periods.at(period)
@@ -86,6 +87,12 @@ void LevelWatch::setWatching(bool on)
     watchOn = on;
     Config::set(Config::BoardWatch, on);
     activate();
+}
+
+void LevelWatch::setAlertSound(bool on)
+{
+    soundOn = on;
+    Config::set(Config::BoardSound, on);
 }
 
 void LevelWatch::setShown(bool isShown)

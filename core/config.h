@@ -22,7 +22,9 @@ public:
         BoardMethod,
         BoardPeriod,
         BoardWatch,
+        BoardSound,
         BoardAlertsOff,
+        BoardGeometry,
         ExportFolder,
     };
 

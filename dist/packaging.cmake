@@ -1,7 +1,6 @@
 # Desktop integration, the Debian package and the tests that check both.
 # Included from the top-level CMakeLists.txt after the targets and CTest.
 
-set(TALLOWICK_APP_ID example.tallowick.Calculator)
 set(TALLOWICK_DIST_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 install(FILES ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.desktop
