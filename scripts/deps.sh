@@ -14,7 +14,8 @@ desktop=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
          fonts-dejavu-core iproute2 util-linux)
 package=(dpkg-dev patchelf)
 test=(trayer openbox wmctrl xclip desktop-file-utils appstream file gnome-keyring
-      dbus-daemon dbus-bin python3-dbusmock python3-gi debootstrap faketime curl poppler-utils)
+      dbus-daemon dbus-bin python3-dbusmock python3-gi debootstrap faketime curl
+      lintian man-db poppler-utils)
 bench=(libx11-dev libxdamage-dev)
 
 list=false
