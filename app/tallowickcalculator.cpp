@@ -9,6 +9,7 @@
 #include "chart/levelchart.h"
 #include "common/calculatorview.h"
 #include "common/desktopnotifier.h"
+#include "common/levelexport.h"
 #include "common/linkrouting.h"
 #include "common/windowkeys.h"
 #include "help/helpsystem.h"
@@ -56,6 +57,8 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, SIGNAL(linkClicked(QUrl)), this, SLOT(linkCliked(QUrl)));
     connect(ui->action_Help, SIGNAL(triggered()), this, SLOT(displayHelp()));
+    auto *levels = new LevelExport(this, ui->webView);
+    levels->attach(ui->actionExport_Levels, ui->actionCopy, ui->actionPrint);
 
     aboutDialog = new About(this);
     connect(ui->actionAbout, SIGNAL(triggered()), aboutDialog, SLOT(show()));

@@ -1,6 +1,7 @@
 #include "board/levelboard.h"
 #include "ui_levelboard.h"
 
+#include "board/boardsheet.h"
 #include "board/ladderdelegate.h"
 #include "board/levelwatch.h"
 #include "board/textcelldelegate.h"
@@ -21,6 +22,13 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
     , watch(watch)
 {
     ui->setupUi(this);
+    ui->boardLayout->setMenuBar(ui->menuBar);
+    auto *levels = new LevelExport(this, [this]() -> std::optional<LevelSheet> {
+        const QString title = tr("%1 — %2, %3")
+                                  .arg(windowTitle(), ui->methodBox->currentText(), ui->periodBox->currentText());
+        return BoardSheet::sheet(*ui->table, title, this->watch->method(), this->watch->period());
+    });
+    levels->attach(ui->actionExport_Levels, ui->actionCopy, ui->actionPrint);
     // Closing the board never ends the program: watching goes on from the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
     WindowKeys::addQuit(this);

@@ -37,6 +37,8 @@ const Entry Entries[] = {
     {Config::ChartMethod, "LevelChart/method", QStringLiteral("tallowick")},
     {Config::ChartPeriod, "LevelChart/period", QStringLiteral("d")},
     {Config::ChartZoom, "LevelChart/sessions", 60},
+    // The folder levels were last exported to.
+    {Config::ExportFolder, "Export/folder", QString()},
 };
 
 const Entry &entry(Config::Key key)

@@ -30,6 +30,7 @@ public:
         ChartMethod,
         ChartPeriod,
         ChartZoom,
+        ExportFolder,
     };
 
     static const char Organization[];
