@@ -1,6 +1,7 @@
 #include "board/levelboard.h"
 #include "ui_levelboard.h"
 
+#include "board/boardsheet.h"
 #include "board/ladderdelegate.h"
 #include "board/levelwatch.h"
 #include "board/textcelldelegate.h"
@@ -21,6 +22,13 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
     , watch(watch)
 {
     ui->setupUi(this);
+    ui->boardLayout->setMenuBar(ui->menuBar);
+    auto *levels = new LevelExport(this, [this]() -> std::optional<LevelSheet> {
+        const QString title = tr("%1 — %2, %3")
+                                  .arg(windowTitle(), ui->methodBox->currentText(), ui->periodBox->currentText());
+        return BoardSheet::sheet(*ui->table, title, this->watch->method(), this->watch->period());
+    });
+    levels->attach(ui->actionExport_Levels, ui->actionCopy, ui->actionPrint);
     // Closing the board never ends the program: watching goes on from the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
     WindowKeys::addQuit(this);
@@ -59,6 +67,13 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
     connect(ui->refreshButton, &QPushButton::clicked, watch, &LevelWatch::refreshNow);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, watch,
             &LevelWatch::refreshNow);
+    const auto chart = [this](const QModelIndex &index) {
+        if (index.isValid())
+            Q_EMIT chartRequested(this->watch->model()->row(index.row()).symbol);
+    };
+    connect(ui->table, &QAbstractItemView::activated, this, chart);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
+            [this, chart] { chart(ui->table->currentIndex()); });
     // Said once for all the changes of the moment.
     showing.setSingleShot(true);
     connect(&showing, &QTimer::timeout, this, &LevelBoard::showState);

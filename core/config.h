@@ -25,6 +25,12 @@ public:
         BoardSound,
         BoardAlertsOff,
         BoardGeometry,
+        ChartWindow,
+        ChartSymbol,
+        ChartMethod,
+        ChartPeriod,
+        ChartZoom,
+        ExportFolder,
     };
 
     static const char Organization[];

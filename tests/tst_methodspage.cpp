@@ -1,4 +1,5 @@
 #include "app/tallowickcalculator.h"
+#include "common/calculatorview.h"
 #include "common/webconfig.h"
 #include "fakequoteservice.h"
 #include "help/helpsystem.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void typedSymbolAndEnterGetPrices();
     void sameRequestAsCalculator_data();
     void sameRequestAsCalculator();
+    void levelSheet_data();
+    void levelSheet();
 
 private:
     QWebFrame *frame() const;
@@ -502,6 +505,57 @@ void TestMethodsPage::sameRequestAsCalculator()
     clickAndWaitFor(QStringLiteral("a[href='menu.html']"), "menu.html");
     clickAndWaitFor(QStringLiteral("a[href='methods.html']"), "methods.html");
     QCOMPARE(eval(frame(), QStringLiteral("document.getElementById('period').value")).toString(), letter);
+}
+
+void TestMethodsPage::levelSheet_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<bool>("typedOver");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("session");
+
+    QTest::newRow("week fetched") << "Week" << false << "week" << "2026-03-06";
+    QTest::newRow("week typed over") << "Week" << true << "week" << "";
+    // Day last: the page keeps the choice for the cases after this one.
+    QTest::newRow("day fetched") << "Day" << false << "day" << "2026-03-12";
+}
+
+// What the main window exports, copies and prints of this page: a row for
+// each level shown, top to bottom, with the method's key and the period
+// and session of the prices the line under the method names.
+void TestMethodsPage::levelSheet()
+{
+    QFETCH(QString, period);
+    QFETCH(bool, typedOver);
+    QFETCH(QString, source);
+    QFETCH(QString, session);
+
+    choose("method", QStringLiteral("Fibonacci"));
+    choose("period", period);
+    TestSupport::answerQuotes(frame(), {{QStringLiteral("IBM"), typedOver ? "2026-03-06" : session}});
+    enter("symbol", QStringLiteral("IBM"));
+    TestSupport::click(view, frame(), QStringLiteral("#symb_get"));
+    QTRY_COMPARE(prices(), QStringLiteral("171.00|172.75|170.50|172.10"));
+    if (typedOver)
+        TestSupport::typeInto(view, frame(), QStringLiteral("#C"), QStringLiteral("1"));
+
+    QStringList expected;
+    const auto shown = frame()->findAllElements(QStringLiteral("#levels tr")).toList();
+    for (const QWebElement &row : shown) {
+        const QWebElement value = row.findFirst(QStringLiteral("td.level"));
+        expected << QStringList{"IBM", source, session, "fibonacci", value.attribute(QStringLiteral("id")),
+                                row.findFirst(QStringLiteral("td.levelName")).toPlainText(), value.toPlainText()}
+                        .join(QLatin1Char('|'));
+    }
+    QCOMPARE(expected.size(), 7);
+    const std::optional<LevelSheet> sheet = static_cast<CalculatorView *>(view)->levelSheet();
+    QVERIFY(sheet);
+    QStringList rows;
+    for (const QStringList &row : sheet->rows.rows())
+        rows << row.join(QLatin1Char('|'));
+    QCOMPARE(rows, expected);
+    QCOMPARE(sheet->title, QString::fromUtf8("IBM — Fibonacci"));
+    QCOMPARE(sheet->session, frame()->findFirstElement(QStringLiteral("#priceSource")).toPlainText());
 }
 
 QTEST_MAIN(TestMethodsPage)

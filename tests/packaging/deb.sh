@@ -2,7 +2,7 @@
 # Builds the Debian package from the finished build tree, checks what it
 # declares and holds and what Debian's checker (lintian) finds, unpacks it
 # into a scratch root and runs the unpacked program under Xvfb until it is
-# closed through "&File" / "&Exit".
+# closed through "&File" / "E&xit".
 # Needs CPACK_CONFIG (the build tree's CPackConfig.cmake) and APP_ID.
 set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-deb.XXXXXX")
@@ -24,7 +24,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 declared=$(declared_packages "$deb")
 for lib in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5 libqt5network5 \
-           libqt5webkit5; do
+           libqt5printsupport5 libqt5webkit5; do
     grep -qxF "$lib" <<<"$declared" || fail "Depends lacks $lib: $depends"
 done
 

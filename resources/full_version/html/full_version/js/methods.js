@@ -54,6 +54,13 @@ var periodSessions = {
 // key; null while the prices shown are not fetched ones, or came without.
 var shownRecord = null;
 
+// The periods as exported rows name them.
+var periodNames = {
+	d: "day",
+	w: "week",
+	m: "month"
+};
+
 // Each choice's key in the engine's local storage.
 var storageKeys = {
 	method: "pivotMethod",
@@ -293,6 +300,36 @@ function fetchPrices() {
 		form.elements[fields[i]].value = prices[i];
 	showSource(source);
 	showLevels();
+}
+
+// The period and session of the prices, as the line under the method names
+// them ("Week ending 2026-03-06"); typed prices have no session, and the
+// period chosen.
+function shownSource() {
+	var text = document.getElementById("priceSource").textContent;
+	for (var period in periodSources) {
+		if (text && text.indexOf(periodSources[period]) == 0)
+			return { period: period, session: text.substring(periodSources[period].length) };
+	}
+	return { period: chosenPeriod(), session: "" };
+}
+
+// What the program exports, copies and prints: one row for each level shown,
+// from the highest resistance down.
+function levelSheet() {
+	var symbol = document.forms["methodsData"].elements["symbol"].value.trim();
+	var method = chosenMethod();
+	var source = shownSource();
+	var column = document.getElementById("levels");
+	var rows = [];
+	for (var i = 0; i < column.rows.length; ++i) {
+		var cells = column.rows[i].cells;
+		rows.push([symbol, periodNames[source.period], source.session, method, cells[1].id,
+			cells[0].textContent, cells[1].textContent]);
+	}
+	return { title: (symbol ? symbol + " \u2014 " : "") + methodNames[method],
+		session: document.getElementById("priceSource").textContent,
+		header: ["symbol", "period", "session", "method", "level", "name", "value"], rows: rows };
 }
 
 function initialize() {
