@@ -5,6 +5,9 @@
 #include "app/autostartentry.h"
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
+#include "board/pivotscript.h"
+#include "chart/levelchart.h"
+#include "common/calculatorview.h"
 #include "common/desktopnotifier.h"
 #include "common/levelexport.h"
 #include "common/linkrouting.h"
@@ -16,6 +19,7 @@
 #include "webquotes/quotegateway.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDebug>
 #include <QMenu>
 #include <QWebPage>
@@ -74,6 +78,7 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
 
 TallowickCalculator::~TallowickCalculator()
 {
+    delete levelChart;
     delete levelBoard;
     delete aboutDialog;
     delete tableWindow;
@@ -110,6 +115,11 @@ void TallowickCalculator::createQuoteService()
     QWebPage *page = ui->webView->page();
     auto *gateway = new QuoteGateway(page);
     gateway->setService(quotes);
+    // The methods page's records; the script is read when first asked for one.
+    const auto script = std::make_shared<PivotScript>();
+    gateway->setRecorder([script](const QList<PriceBar> &history, QuoteQuery::Period period) {
+        return script->records(history, period);
+    });
     page->setNetworkAccessManager(gateway);
     ui->webView->setUrl(QUrl(QLatin1String(CalculatorPage)));
 }
@@ -125,6 +135,9 @@ void TallowickCalculator::createLevelWatch()
     addAction(ui->actionLevel_Board);
     tableWindow->addAction(ui->actionLevel_Board);
     trayMenu->insertAction(trayExitAction, ui->actionLevel_Board);
+    connect(ui->actionLevel_Chart, &QAction::triggered, this, &TallowickCalculator::displayLevelChart);
+    addAction(ui->actionLevel_Chart);
+    tableWindow->addAction(ui->actionLevel_Chart);
 }
 
 // Ticked while the autostart entry exists, which the desktop's own settings
@@ -147,8 +160,12 @@ void TallowickCalculator::createStartAtLogin()
 
 LevelBoard *TallowickCalculator::board()
 {
-    if (!levelBoard)
+    if (!levelBoard) {
         levelBoard = new LevelBoard(levelWatch);
+        connect(levelBoard, &LevelBoard::chartRequested, this, [this](const QString &symbol) {
+            showLevelChart(symbol, levelWatch->method(), LevelWatch::periodKey(levelWatch->period()));
+        });
+    }
     return levelBoard;
 }
 
@@ -161,6 +178,22 @@ void TallowickCalculator::openBoardAt(const QString &symbol)
 {
     displayLevelBoard();
     levelBoard->showSymbol(symbol);
+}
+
+void TallowickCalculator::displayLevelChart()
+{
+    QWidget *active = QApplication::activeWindow();
+    const auto *view = active ? active->findChild<CalculatorView *>() : nullptr;
+    const PageChoice chosen = view ? view->choice() : PageChoice();
+    showLevelChart(chosen.symbol, chosen.method, chosen.period);
+}
+
+void TallowickCalculator::showLevelChart(const QString &symbol, const QString &method,
+                                         const QString &period)
+{
+    if (!levelChart)
+        levelChart = new LevelChart(quotes, levelWatch);
+    levelChart->open(symbol, method, period);
 }
 
 void TallowickCalculator::levelsCrossed(const QList<Crossing> &crossings)

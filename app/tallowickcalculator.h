@@ -13,6 +13,7 @@ class CalcTable;
 struct Crossing;
 class DesktopNotifier;
 class LevelBoard;
+class LevelChart;
 class LevelWatch;
 class helpsystem;
 class QuoteService;
@@ -41,6 +42,8 @@ public Q_SLOTS:
     void displayHelp();
     void displayCalcTable();
     void displayLevelBoard();
+    // For the symbol, method and period of the page in the active window.
+    void displayLevelChart();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -60,6 +63,8 @@ private:
     void createStartAtLogin();
     LevelBoard *board();
     void warn(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon);
+    // Made when first opened; an empty choice keeps the chart's own.
+    void showLevelChart(const QString &symbol, const QString &method, const QString &period);
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
@@ -73,6 +78,7 @@ private:
     LevelWatch *levelWatch = nullptr;
     // Made when first opened.
     LevelBoard *levelBoard = nullptr;
+    LevelChart *levelChart = nullptr;
     QScopedPointer<Ui::TallowickCalculator> ui;
 };
 

@@ -67,6 +67,13 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
     connect(ui->refreshButton, &QPushButton::clicked, watch, &LevelWatch::refreshNow);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, watch,
             &LevelWatch::refreshNow);
+    const auto chart = [this](const QModelIndex &index) {
+        if (index.isValid())
+            Q_EMIT chartRequested(this->watch->model()->row(index.row()).symbol);
+    };
+    connect(ui->table, &QAbstractItemView::activated, this, chart);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
+            [this, chart] { chart(ui->table->currentIndex()); });
     // Said once for all the changes of the moment.
     showing.setSingleShot(true);
     connect(&showing, &QTimer::timeout, this, &LevelBoard::showState);

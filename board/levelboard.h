@@ -26,6 +26,9 @@ public:
 
     // Selects the symbol's row, as an alert about it is opened.
     void showSymbol(const QString &symbol);
+Q_SIGNALS:
+    // Enter, a double click or Ctrl+L on a row.
+    void chartRequested(const QString &symbol);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -77,7 +77,7 @@ private:
     const PivotScript &script() const;
     void fetchLevels(const QString &symbol);
     void fetchAllLevels();
-    void setLevels(int index, const PriceBar &bar, double previousClose);
+    void setLevels(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose);
     void recomputeLevels();
     void startSession();
     // The chosen provider where it has live prices.

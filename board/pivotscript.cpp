@@ -10,22 +10,45 @@ namespace {
 const char *const Scripts[] = {":/full_version/html/full_version/js/functions.js",
                                ":/full_version/html/full_version/js/methods.js"};
 
+// pivotLevels() over many bars in one call: a call into the script costs
+// far more than a turn of its loop. The levels come back as doubles, for
+// the keys of order the method draws (it draws the same from every bar with
+// the prices it needs), NaN where it drew none.
+const char SeriesScript[] = R"((function (method, opens, highs, lows, closes, order) {
+    var first = pivotLevels(method, opens[0], highs[0], lows[0], closes[0]);
+    var keys = order.filter(function (key) { return first.hasOwnProperty(key); });
+    var values = new Float64Array(opens.length * keys.length);
+    for (var i = 0; i < opens.length; ++i) {
+        var levels = pivotLevels(method, opens[i], highs[i], lows[i], closes[i]);
+        for (var k = 0; k < keys.length; ++k) {
+            var value = levels[keys[k]];
+            values[i * keys.length + k] = value === undefined ? NaN : value;
+        }
+    }
+    return { keys: keys, values: values.buffer };
+}))";
+
 }
 
-PivotScript::PivotScript()
+QJSEngine &PivotScript::script() const
 {
-    for (const char *name : Scripts) {
-        QFile file(QString::fromLatin1(name));
-        file.open(QIODevice::ReadOnly);
-        const QJSValue result = engine.evaluate(QString::fromUtf8(file.readAll()), QLatin1String(name));
-        if (result.isError())
-            qWarning().noquote() << name << result.toString();
+    if (!engine) {
+        engine = std::make_unique<QJSEngine>();
+        for (const char *name : Scripts) {
+            QFile file(QString::fromLatin1(name));
+            file.open(QIODevice::ReadOnly);
+            const QJSValue result = engine->evaluate(QString::fromUtf8(file.readAll()), QLatin1String(name));
+            if (result.isError())
+                qWarning().noquote() << name << result.toString();
+        }
+        seriesFunction = engine->evaluate(QLatin1String(SeriesScript));
     }
+    return *engine;
 }
 
 QJSValue PivotScript::global(const char *name) const
 {
-    return engine.globalObject().property(QLatin1String(name));
+    return script().globalObject().property(QLatin1String(name));
 }
 
 QList<QPair<QString, QString>> PivotScript::methods() const
@@ -58,4 +81,44 @@ PivotLevels PivotScript::levels(const QString &method, const PriceBar &bar) cons
                        format.call({value}).toString()});
     }
     return levels;
+}
+
+LevelSeries PivotScript::series(const QString &method, const QList<PriceBar> &bars) const
+{
+    if (bars.isEmpty())
+        return LevelSeries();
+    QStringList prices[4];
+    for (const PriceBar &bar : bars) {
+        prices[0] << bar.open;
+        prices[1] << bar.high;
+        prices[2] << bar.low;
+        prices[3] << bar.close;
+    }
+    QJSEngine &js = script();
+    const QJSValue drawn = seriesFunction.call({method, js.toScriptValue(prices[0]), js.toScriptValue(prices[1]),
+                                                js.toScriptValue(prices[2]), js.toScriptValue(prices[3]),
+                                                global("levelOrder")});
+    const QByteArray values = js.fromScriptValue<QByteArray>(drawn.property(QStringLiteral("values")));
+    LevelSeries series;
+    series.keys = js.fromScriptValue<QStringList>(drawn.property(QStringLiteral("keys")));
+    series.values.resize(values.size() / int(sizeof(double)));
+    memcpy(series.values.data(), values.constData(), size_t(series.values.size()) * sizeof(double));
+    return series;
+}
+
+LevelRecord PivotScript::record(const QString &method, const QList<PriceBar> &history,
+                                QuoteQuery::Period period) const
+{
+    return LevelRecord(history, period, [this, &method](const QList<PriceBar> &bars) {
+        return series(method, bars);
+    });
+}
+
+QList<QPair<QString, LevelRecord>> PivotScript::records(const QList<PriceBar> &history,
+                                                        QuoteQuery::Period period) const
+{
+    QList<QPair<QString, LevelRecord>> all;
+    for (const auto &method : methods())
+        all.append({method.first, record(method.first, history, period)});
+    return all;
 }

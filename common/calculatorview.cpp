@@ -88,6 +88,18 @@ void CalculatorView::focusSymbol()
         "(window.frames.iframeMain || window)"));
 }
 
+PageChoice CalculatorView::choice() const
+{
+    const QStringList chosen =
+        page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+            "(function (page) {"
+            "  var d = page.document, row = d.activeElement;"
+            "  while (row && row.tagName != 'TR') row = row.parentElement;"
+            "  var box = (row && row.querySelector('.symbol input')) || d.getElementById('symbol');"
+            "  function value(id) { var e = d.getElementById(id); return e ? e.value : ''; }"
+            "  return [box ? box.value : '', value('method'), value('period')];"
+            "})(window.frames.iframeMain || window)")).toStringList();
+    return {chosen.value(0), chosen.value(1), chosen.value(2)};
 QWebFrame *CalculatorView::shownFrame() const
 {
     QWebFrame *main = page()->mainFrame();

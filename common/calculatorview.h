@@ -5,6 +5,15 @@
 
 #include <QWebView>
 
+// What the page shown has chosen: its symbol and, on the methods page, its
+// method and period as the page keys them ("tallowick", "d"); empty where
+// the page has none.
+struct PageChoice
+{
+    QString symbol;
+    QString method;
+    QString period;
+};
 #include <optional>
 
 class QKeyEvent;
@@ -24,6 +33,9 @@ public:
     // (the one in the calculator's frame, or the table's own); a page
     // without one, such as the menu, keeps its focus as it is.
     void focusSymbol();
+    // The symbol is the calculator's, or in the table that of the row the
+    // keyboard is in.
+    PageChoice choice() const;
 
     // The levels of the page shown, as its levelSheet() gives them, painted
     // as the page looks in print; nothing for a page without levels.

@@ -30,6 +30,13 @@ const Entry Entries[] = {
     {Config::BoardAlertsOff, "LevelBoard/alertsOff", QStringList()},
     // Its window's place and size, as QWidget::saveGeometry() writes them.
     {Config::BoardGeometry, "LevelBoard/geometry", QByteArray()},
+    // The level chart's window geometry, and what it last showed: symbol,
+    // method, period and how many sessions across.
+    {Config::ChartWindow, "LevelChart/geometry", QByteArray()},
+    {Config::ChartSymbol, "LevelChart/symbol", QString()},
+    {Config::ChartMethod, "LevelChart/method", QStringLiteral("tallowick")},
+    {Config::ChartPeriod, "LevelChart/period", QStringLiteral("d")},
+    {Config::ChartZoom, "LevelChart/sessions", 60},
     // The folder levels were last exported to.
     {Config::ExportFolder, "Export/folder", QString()},
 };

@@ -25,6 +25,11 @@ public:
         BoardSound,
         BoardAlertsOff,
         BoardGeometry,
+        ChartWindow,
+        ChartSymbol,
+        ChartMethod,
+        ChartPeriod,
+        ChartZoom,
         ExportFolder,
     };
 

@@ -473,7 +473,8 @@ void TestMethodsPage::sameRequestAsCalculator_data()
 
 // Both pages ask the quote service exactly alike for a symbol, except that
 // this page names the chosen period where the calculator always asks for a
-// day; the choice is still there when the page is opened again.
+// day, and asks for the level record after the statement; the choice is
+// still there when the page is opened again.
 void TestMethodsPage::sameRequestAsCalculator()
 {
     QFETCH(QString, period);
@@ -494,7 +495,11 @@ void TestMethodsPage::sameRequestAsCalculator()
     const QString fromCalculator = service.requestLines().first();
     const QString daily = QStringLiteral("%26g%3Dd%22");
     QCOMPARE(fromCalculator.count(daily), 1);
-    QCOMPARE(fromMethods, QString(fromCalculator).replace(daily, QStringLiteral("%26g%3D%1%22").arg(letter)));
+    const QString statementEnd = QStringLiteral("%2Falltableswithkeys");
+    QCOMPARE(fromCalculator.count(statementEnd), 1);
+    QCOMPARE(fromMethods, QString(fromCalculator)
+                              .replace(daily, QStringLiteral("%26g%3D%1%22").arg(letter))
+                              .replace(statementEnd, statementEnd + QStringLiteral("&record=1")));
     QVERIFY(fromMethods.contains(QLatin1String("BRK%20A")));
 
     clickAndWaitFor(QStringLiteral("a[href='menu.html']"), "menu.html");
