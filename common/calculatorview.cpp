@@ -100,6 +100,8 @@ PageChoice CalculatorView::choice() const
             "  return [box ? box.value : '', value('method'), value('period')];"
             "})(window.frames.iframeMain || window)")).toStringList();
     return {chosen.value(0), chosen.value(1), chosen.value(2)};
+}
+
 QWebFrame *CalculatorView::shownFrame() const
 {
     QWebFrame *main = page()->mainFrame();
