@@ -5,6 +5,11 @@
 
 #include <QWebView>
 
+#include <optional>
+
+class QKeyEvent;
+class QWebFrame;
+
 // What the page shown has chosen: its symbol and, on the methods page, its
 // method and period as the page keys them ("tallowick", "d"); empty where
 // the page has none.
@@ -14,10 +19,6 @@ struct PageChoice
     QString method;
     QString period;
 };
-#include <optional>
-
-class QKeyEvent;
-class QWebFrame;
 
 // The web view of the calculator and table windows. A message frame whose
 // page cannot be loaded from the maker's site shows the bundled "No

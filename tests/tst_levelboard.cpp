@@ -178,7 +178,7 @@ void TestLevelBoard::opensWithinTheScreen()
     QVERIFY2(board->minimumSizeHint().width() <= 640, qPrintable(QString::number(board->minimumSizeHint().width())));
 
     // A place kept from a larger screen is brought back inside this one.
-    const QSize kept(board->minimumSizeHint().width() + 20, 300);
+    const QSize kept = board->minimumSizeHint() + QSize(20, 20);
     board->setGeometry(QRect(room.topLeft() + QPoint(40, 30), kept));
     board->close();
     QVERIFY(!Config::get(Config::BoardGeometry).toByteArray().isEmpty());

@@ -511,22 +511,26 @@ void TestMethodsPage::levelSheet_data()
 {
     QTest::addColumn<QString>("period");
     QTest::addColumn<bool>("typedOver");
+    QTest::addColumn<bool>("record");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("session");
 
-    QTest::newRow("week fetched") << "Week" << false << "week" << "2026-03-06";
-    QTest::newRow("week typed over") << "Week" << true << "week" << "";
+    QTest::newRow("week fetched") << "Week" << false << false << "week" << "2026-03-06";
+    QTest::newRow("week typed over") << "Week" << true << false << "week" << "";
     // Day last: the page keeps the choice for the cases after this one.
-    QTest::newRow("day fetched") << "Day" << false << "day" << "2026-03-12";
+    QTest::newRow("day fetched, with its record") << "Day" << false << true << "day" << "2026-03-12";
 }
 
 // What the main window exports, copies and prints of this page: a row for
 // each level shown, top to bottom, with the method's key and the period
-// and session of the prices the line under the method names.
+// and session of the prices the line under the method names; and with the
+// record, where the page shows one, its shares (as the command line writes
+// them) and how many sessions it counted.
 void TestMethodsPage::levelSheet()
 {
     QFETCH(QString, period);
     QFETCH(bool, typedOver);
+    QFETCH(bool, record);
     QFETCH(QString, source);
     QFETCH(QString, session);
 
@@ -538,22 +542,38 @@ void TestMethodsPage::levelSheet()
     QTRY_COMPARE(prices(), QStringLiteral("171.00|172.75|170.50|172.10"));
     if (typedOver)
         TestSupport::typeInto(view, frame(), QStringLiteral("#C"), QStringLiteral("1"));
+    // As the quote gateway's answer brings it: a share the record lacks is empty.
+    if (record) {
+        eval(frame(), QStringLiteral(
+            "shownRecord = { line: 'Record of 250 days, 2025-03-13 to 2026-03-12', sessions: '250',"
+            "  methods: { fibonacci: { R1: { reached: '51.2', held: '40.6' }, P: { reached: '80.0', held: '' } } } };"
+            "showLevels();"));
+    }
 
     QStringList expected;
     const auto shown = frame()->findAllElements(QStringLiteral("#levels tr")).toList();
     for (const QWebElement &row : shown) {
         const QWebElement value = row.findFirst(QStringLiteral("td.level"));
-        expected << QStringList{"IBM", source, session, "fibonacci", value.attribute(QStringLiteral("id")),
-                                row.findFirst(QStringLiteral("td.levelName")).toPlainText(), value.toPlainText()}
-                        .join(QLatin1Char('|'));
+        if (value.isNull())
+            continue;
+        QStringList fields{"IBM", source, session, "fibonacci", value.attribute(QStringLiteral("id")),
+                           row.findFirst(QStringLiteral("td.levelName")).toPlainText(), value.toPlainText()};
+        const auto shares = row.findAll(QStringLiteral("td.share")).toList();
+        for (const QWebElement &share : shares)
+            fields << share.toPlainText().remove(QLatin1Char('%'));
+        if (record)
+            fields << QStringLiteral("250");
+        expected << fields.join(QLatin1Char('|'));
     }
     QCOMPARE(expected.size(), 7);
+    QCOMPARE(expected.filter(QStringLiteral("|51.2|40.6|250")).size(), record ? 1 : 0);
     const std::optional<LevelSheet> sheet = static_cast<CalculatorView *>(view)->levelSheet();
     QVERIFY(sheet);
     QStringList rows;
     for (const QStringList &row : sheet->rows.rows())
         rows << row.join(QLatin1Char('|'));
     QCOMPARE(rows, expected);
+    QCOMPARE(sheet->rows.header().mid(7), record ? QStringList({"reached", "held", "sessions"}) : QStringList());
     QCOMPARE(sheet->title, QString::fromUtf8("IBM — Fibonacci"));
     QCOMPARE(sheet->session, frame()->findFirstElement(QStringLiteral("#priceSource")).toPlainText());
 }

@@ -236,6 +236,7 @@ function readRecord(answer, period) {
 	var record = {
 		line: "Record of " + sessions + " " + periodSessions[period][sessions == "1" ? 0 : 1] + ", "
 			+ element.getAttribute("first") + " to " + element.getAttribute("last"),
+		sessions: sessions,
 		methods: {}
 	};
 	var methods = element.getElementsByTagName("method");
@@ -315,21 +316,31 @@ function shownSource() {
 }
 
 // What the program exports, copies and prints: one row for each level shown,
-// from the highest resistance down.
+// from the highest resistance down, with its record where the page shows
+// one, in the columns of the command line's --levels.
 function levelSheet() {
 	var symbol = document.forms["methodsData"].elements["symbol"].value.trim();
 	var method = chosenMethod();
 	var source = shownSource();
-	var column = document.getElementById("levels");
+	var record = shownRecord && shownRecord.methods[method];
+	var header = ["symbol", "period", "session", "method", "level", "name", "value"];
+	if (record)
+		header = header.concat(["reached", "held", "sessions"]);
 	var rows = [];
-	for (var i = 0; i < column.rows.length; ++i) {
-		var cells = column.rows[i].cells;
-		rows.push([symbol, periodNames[source.period], source.session, method, cells[1].id,
-			cells[0].textContent, cells[1].textContent]);
+	var levels = document.querySelectorAll("#levels td.level");
+	for (var i = 0; i < levels.length; ++i) {
+		var key = levels[i].id;
+		var row = [symbol, periodNames[source.period], source.session, method, key, levelLabels[key],
+			levels[i].textContent];
+		if (record) {
+			var shares = record[key] || {};
+			row = row.concat([shares.reached || "", shares.held || "", shownRecord.sessions]);
+		}
+		rows.push(row);
 	}
 	return { title: (symbol ? symbol + " \u2014 " : "") + methodNames[method],
 		session: document.getElementById("priceSource").textContent,
-		header: ["symbol", "period", "session", "method", "level", "name", "value"], rows: rows };
+		header: header, rows: rows };
 }
 
 function initialize() {
