@@ -2,10 +2,12 @@
 #define LEVELBOARD_H
 
 #include <QScopedPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
 class LevelWatch;
+class QModelIndex;
 
 namespace Ui {
 class LevelBoard;
@@ -22,6 +24,12 @@ public:
     explicit LevelBoard(LevelWatch *watch, QWidget *parent = nullptr);
     ~LevelBoard() override;
 
+    // Selects the symbol's row, as an alert about it is opened.
+    void showSymbol(const QString &symbol);
+Q_SIGNALS:
+    // Enter, a double click or Ctrl+L on a row.
+    void chartRequested(const QString &symbol);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -29,7 +37,10 @@ protected:
 private:
     void fillChoices();
     void showState();
+    QStringList expectedTexts(int column) const;
     void fitColumns();
+    void widen(const QModelIndex &index, int width);
+    int gridWidth() const;
 
     QScopedPointer<Ui::LevelBoard> ui;
     LevelWatch *watch = nullptr;
@@ -38,6 +49,9 @@ private:
     // Fits the columns once the changes of the moment are in.
     QTimer fitting;
     QTimer showing;
+    // Columns the trader resized: theirs to keep.
+    QSet<int> resizedByHand;
+    bool fittingNow = false;
 };
 
 #endif // LEVELBOARD_H

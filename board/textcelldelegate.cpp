@@ -1,12 +1,26 @@
 #include "board/textcelldelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <QtMath>
 
 namespace {
 // Texts come and go with the prices: the kept layouts are dropped now and
 // then rather than let them pile up.
 const int MaxLayouts = 1000;
+
+QStyle *styleOf(const QWidget *widget)
+{
+    return widget ? widget->style() : QApplication::style();
+}
+}
+
+int TextCellDelegate::margin(const QWidget *widget)
+{
+    return styleOf(widget)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
 }
 
 const QStaticText &TextCellDelegate::layoutOf(const QString &text, const QFont &font) const
@@ -22,25 +36,51 @@ const QStaticText &TextCellDelegate::layoutOf(const QString &text, const QFont &
     return *known;
 }
 
+QRect TextCellDelegate::textArea(const QStyleOptionViewItem &cell) const
+{
+    const int space = margin(cell.widget);
+    return cell.rect.adjusted(space, 0, -space, 0);
+}
+
 void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
-    const QWidget *widget = cell.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
+    styleOf(cell.widget)->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
 
     const QStaticText &layout = layoutOf(cell.text, cell.font);
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
+    const QRect area = textArea(cell);
     const QSizeF size = layout.size();
-    const qreal x = cell.displayAlignment & Qt::AlignRight ? area.right() + 1 - size.width() : area.left();
     painter->save();
     painter->setClipRect(area);
     painter->setFont(cell.font);
     painter->setPen(cell.palette.color(cell.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                             : QPalette::Text));
-    painter->drawStaticText(QPointF(x, area.top() + (area.height() - size.height()) / 2), layout);
+    if (size.width() <= area.width()) {
+        // Whole pixels: glyphs placed between two are drawn blurred.
+        const int x = cell.displayAlignment & Qt::AlignRight ? area.right() + 1 - qCeil(size.width()) : area.left();
+        painter->drawStaticText(QPoint(x, area.top() + (area.height() - qCeil(size.height())) / 2), layout);
+    } else {
+        // A price keeps its leading digits: "60010…" cannot pass for a
+        // smaller number, as "08.90" would.
+        const QString shown = QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, area.width());
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        Q_EMIT shortened(index, qCeil(size.width()) + 2 * margin(cell.widget));
+    }
     painter->restore();
+}
+
+bool TextCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                 const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip) {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        if (layoutOf(cell.text, cell.font).size().width() > textArea(cell).width()) {
+            QToolTip::showText(event->globalPos(), cell.text, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

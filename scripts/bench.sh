@@ -8,5 +8,5 @@ build=${BUILD_DIR:-$root/build}
 runs=${1:-20}
 "$root/scripts/deps.sh" bench
 "$root/scripts/build.sh" --target tallowick-calculator bench_bareview bench_pageview bench_startup bench_table \
-    bench_quotes bench_board quote-provider-standin >&2
+    bench_quotes bench_board bench_record bench_chart quote-provider-standin >&2
 exec "$root/scripts/offline.sh" "$root/bench/run.sh" "$build" "$runs"

@@ -31,6 +31,10 @@
 //                    whole (clipped by a frame, a scroll bar or the window),
 //                    one line each; fails when nothing matches
 //   icon, trayicon   the sizes the window's or the tray's icon has: "WxH..."
+//   find=FILE|TEXT   looks in picture FILE (a screenshot) for TEXT as an item
+//                    view paints a cell's plain text (the window's font, the
+//                    palette's text on base): "x y" of where it is; fails when
+//                    no place shows it whole
 //
 // The probe starts with the program's high-DPI set-up; coordinates are
 // logical pixels.
@@ -42,9 +46,12 @@
 #include "common/webconfig.h"
 #include "testsupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStaticText>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextStream>
@@ -185,8 +192,63 @@ bool answerBoxes(QWidget *window, QWebView *view, const QString &query)
     return true;
 }
 
+QImage cellText(const QWidget *window, const QString &content)
+{
+    QStaticText text(content);
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(QTransform(), window->font());
+    const qreal ratio = window->devicePixelRatioF();
+    QImage picture(text.size().toSize() * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(window->palette().color(QPalette::Base));
+    QPainter painter(&picture);
+    painter.setFont(window->font());
+    painter.setPen(window->palette().color(QPalette::Text));
+    painter.drawStaticText(QPointF(0, 0), text);
+    return picture;
+}
+
+// Glyphs are smoothed a little differently at fractional positions: a
+// pixel counts as different where its grey differs by more than a third,
+// and the text is there when no more than one pixel in 200 does: few
+// enough that one digit never passes for another.
+bool shows(const QImage &picture, const QImage &part, int x, int y)
+{
+    const int allowed = part.width() * part.height() / 200;
+    int differing = 0;
+    for (int row = 0; row < part.height(); ++row) {
+        const auto *seen = reinterpret_cast<const QRgb *>(picture.constScanLine(y + row)) + x;
+        const auto *wanted = reinterpret_cast<const QRgb *>(part.constScanLine(row));
+        for (int column = 0; column < part.width(); ++column) {
+            if (qAbs(qGray(seen[column]) - qGray(wanted[column])) > 85 && ++differing > allowed)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool findText(QWidget *window, const QString &query)
+{
+    const int bar = query.indexOf(QLatin1Char('|'));
+    const QImage picture = QImage(query.mid(5, bar - 5)).convertToFormat(QImage::Format_RGB32);
+    if (bar < 0 || picture.isNull())
+        return false;
+    const QImage part = cellText(window, query.mid(bar + 1));
+    for (int y = 0; y + part.height() <= picture.height(); ++y) {
+        for (int x = 0; x + part.width() <= picture.width(); ++x) {
+            if (shows(picture, part, x, y)) {
+                out << x << ' ' << y << Qt::endl;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool answer(QWidget *window, QWebView *view, const QString &query)
 {
+    if (query.startsWith(QLatin1String("find=")))
+        return findText(window, query);
     if (query == QLatin1String("icon"))
         return reportIconSizes(window->windowIcon());
     if (query == QLatin1String("trayicon")) {
