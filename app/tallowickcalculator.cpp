@@ -27,6 +27,7 @@
 
 namespace {
 const char OpenCalcTableLink[] = "http://none.none/open_calc_table";
+const char LevelChartLink[] = "http://none.none/level_chart";
 const char CalculatorPage[] = "qrc:/full_version/html/full_version/index.html";
 
 // Whether the table window was showing at the last hiding click of the tray.
@@ -196,7 +197,11 @@ void TallowickCalculator::openBoardAt(const QString &symbol)
 void TallowickCalculator::displayLevelChart()
 {
     QWidget *active = QApplication::activeWindow();
-    const auto *view = active ? active->findChild<CalculatorView *>() : nullptr;
+    showLevelChartOf(active ? active->findChild<CalculatorView *>() : nullptr);
+}
+
+void TallowickCalculator::showLevelChartOf(const CalculatorView *view)
+{
     const PageChoice chosen = view ? view->choice() : PageChoice();
     showLevelChart(chosen.symbol, chosen.method, chosen.period);
 }
@@ -246,6 +251,10 @@ void TallowickCalculator::linkCliked(const QUrl &url)
     const QString text = url.toString();
     if (text == QLatin1String(OpenCalcTableLink)) {
         tableWindow->setVisible(true);
+        return;
+    }
+    if (text == QLatin1String(LevelChartLink)) {
+        showLevelChartOf(ui->webView);
         return;
     }
     if (text.contains(QLatin1String("none"))) {

@@ -10,6 +10,7 @@ class QAction;
 class QMenu;
 class About;
 class CalcTable;
+class CalculatorView;
 struct Crossing;
 class DesktopNotifier;
 class LevelBoard;
@@ -66,6 +67,8 @@ private:
     void warn(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon);
     // Made when first opened; an empty choice keeps the chart's own.
     void showLevelChart(const QString &symbol, const QString &method, const QString &period);
+    // For the symbol, method and period the view's page shows.
+    void showLevelChartOf(const CalculatorView *view);
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
