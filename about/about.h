@@ -19,10 +19,10 @@ public:
     // Writes the product name and version over the form's placeholders.
     void updateInfo();
 
-    // Reads the terms of use into their tab, once: kept out of the
-    // constructor so that the first screen does not wait for them. A dialog
-    // shown before reads them first.
-    void loadTerms();
+    // Reads the terms of use and the libraries' licences into their tabs,
+    // once: kept out of the constructor so that the first screen does not
+    // wait for them. A dialog shown before reads them first.
+    void loadTexts();
 
     void setVisible(bool visible) override;
 
@@ -31,7 +31,7 @@ protected:
 
 private:
     QScopedPointer<Ui::About> ui;
-    bool termsLoaded = false;
+    bool textsLoaded = false;
 };
 
 #endif // ABOUT_H

@@ -95,7 +95,7 @@ TallowickCalculator::~TallowickCalculator()
 void TallowickCalculator::fillWindows()
 {
     helpWindow->loadContents();
-    aboutDialog->loadTerms();
+    aboutDialog->loadTexts();
     tableWindow->loadPage();
 }
 

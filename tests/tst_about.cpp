@@ -113,7 +113,7 @@ static About *aboutWithoutProductBundle(bool withFixture, bool shownFirst)
     if (shownFirst)
         about->show();
     else
-        about->loadTerms();
+        about->loadTexts();
     if (withFixture)
         Q_CLEANUP_RESOURCE(about_terms_nul);
     Q_INIT_RESOURCE(resources);
@@ -494,7 +494,7 @@ void TestAbout::languageChange()
 
     About dialog;
     dialog.updateInfo();
-    dialog.loadTerms();
+    dialog.loadTexts();
     auto dialogTabs = part<QTabWidget>(&dialog, "tabWidget");
     dialogTabs->setCurrentIndex(2);
     const QString terms = part<QTextEdit>(&dialog, "textEdit")->toPlainText();
