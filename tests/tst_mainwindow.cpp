@@ -316,7 +316,7 @@ void TestMainWindow::boardKey()
 // page's symbol, in the table the row's the keyboard is in, and for the
 // methods page's method and period; what the page does not name stays as
 // the chart had it: MSFT, Tallowick, Day. The methods page's "Chart" link,
-// shown beside a record, does the same.
+// shown with a record, does the same.
 void TestMainWindow::chartKey_data()
 {
     QTest::addColumn<QString>("name");
@@ -345,7 +345,7 @@ void TestMainWindow::chartKey_data()
         << "document.getElementById('symbol').value = 'IBM';"
            "document.getElementById('method').value = 'fibonacci';"
            "document.getElementById('period').value = 'm';"
-           "showNotice(false, 'Record of 500 sessions');"
+           "shownRecord = { line: 'Record of 500 days', methods: { fibonacci: {} } }; showLevels();"
            "document.getElementById('chartLink').click();"
         << "IBM fibonacci Month" << false;
     QTest::newRow("table: the row of the keyboard")

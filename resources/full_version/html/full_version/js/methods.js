@@ -186,7 +186,7 @@ function showLevels() {
 		column.deleteRow(0);
 	column.className = record ? "recorded" : "";
 	if (record)
-		addCells(column.insertRow(-1), "recordHead", ["", "", "Reached", "Held"]);
+		addCells(column.insertRow(-1), "recordHead", ["", "", "Reached", "Held"])[0].appendChild(chartLink());
 	for (var i = 0; i < levelOrder.length; ++i) {
 		var key = levelOrder[i];
 		if (!levels.hasOwnProperty(key))
@@ -198,6 +198,16 @@ function showLevels() {
 			addCells(row, "share", [percent(record[key], "reached"), percent(record[key], "held")]);
 	}
 	document.getElementById("cprWidth").textContent = rangeWidth(levels);
+}
+
+// The link to the level chart, over the level names beside the record's
+// headings: a line of its own would push the page's foot out of the frame.
+function chartLink() {
+	var link = document.createElement("a");
+	link.id = "chartLink";
+	link.href = "http://none.none/level_chart";
+	link.appendChild(document.createTextNode("Chart"));
+	return link;
 }
 
 // Cells of the texts, of the class, added to the row; they are returned.
@@ -225,7 +235,6 @@ function showNotice(needsOpen, recordLine) {
 	notice.style.visibility = needsOpen ? "visible" : "hidden";
 	notice.style.display = recordLine && !needsOpen ? "none" : "";
 	document.getElementById("recordLine").textContent = needsOpen ? "" : recordLine;
-	document.getElementById("chartLink").style.display = recordLine && !needsOpen ? "inline" : "";
 }
 
 // The record element of a quote answer, or null where it has none.
