@@ -74,6 +74,7 @@ private Q_SLOTS:
     void cache();
     void rateLimit();
     void rateLimitQueue();
+    void quietBetweenRequests();
     void warmUp();
     void noSourceMessage();
     void unreachable();
@@ -384,6 +385,38 @@ void TestQuoteSource::rateLimitQueue()
 }
 
 // Showing the table fetches its symbols, so "Get Stock Prices" asks nothing.
+// Once requests have gone out, nothing in the network stack wakes by itself:
+// Qt's bearer management would poll the network interfaces every ten
+// seconds, a wake-up a program that sits in the tray all night must not
+// have.
+void TestQuoteSource::quietBetweenRequests()
+{
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(12, 0), 13));
+    bool answered = false;
+    service->fetch(QuoteQuery(QStringLiteral("IBM")), [&answered](const QuoteAnswer &) { answered = true; });
+    QTRY_VERIFY(answered);
+
+    const auto wakeUps = [] {
+        qint64 switches = 0;
+        const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &thread : threads) {
+            QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
+            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(thread));
+            if (!status.open(QIODevice::ReadOnly) || !name.open(QIODevice::ReadOnly)
+                || !name.readAll().startsWith("Qt bearer"))
+                continue;
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.contains("ctxt_switches:"))
+                    switches += line.split(':').value(1).trimmed().toLongLong();
+            }
+        }
+        return switches;
+    };
+    const qint64 before = wakeUps();
+    QTest::qWait(11000);
+    QCOMPARE(wakeUps(), before);
+}
+
 void TestQuoteSource::warmUp()
 {
     choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
