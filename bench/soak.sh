@@ -82,8 +82,9 @@ sync_start() {
         fi
     done
 }
-# change_clocks RATE JUMP AHEAD: the clocks go on at RATE, the world's
-# JUMP ms on, the laptop's AHEAD ms ahead of it.
+# change_clocks RATE JUMP AHEAD [KEY]: the clocks go on at RATE, the
+# world's JUMP ms on, the laptop's AHEAD ms ahead of it; KEY marks the
+# moment in the events and in the program's log.
 change_clocks() {
     local resume
     kill -STOP "$program" "$standin_pid"
@@ -93,6 +94,10 @@ change_clocks() {
     base=$((world + $2 - (resume - start) * rate))
     ahead=$3
     write_clocks
+    if [ -n "${4:-}" ]; then
+        echo "$((world + $2)) $4 $(cut -d' ' -f1 /proc/loadavg)" >>"$work/events"
+        echo "#soak $4" >>"$APP_LOG"
+    fi
     now_ms
     sleep_ms $((resume - now))
     kill -CONT "$program" "$standin_pid"
@@ -106,10 +111,11 @@ speed_up() { set_rate "$1"; nudge; }
 nudge() { xprop -id "$icon" -f _TALLOWICK_SOAK 32c -set _TALLOWICK_SOAK "$RANDOM"; }
 fault() { curl -sf "$standin/standin/$1" >/dev/null; }
 
-# "rss_kb threads fds" of the program.
+# "KEY rss_kb threads fds" of the program, and its threads' names.
 footprint() {
-    echo "$(awk '/^VmRSS/ { print $2 }' "/proc/$program/status") $(ls "/proc/$program/task" | wc -l)" \
-        "$(ls "/proc/$program/fd" | wc -l)"
+    echo "$1 $(awk '/^VmRSS/ { print $2 }' "/proc/$program/status") $(ls "/proc/$program/task" | wc -l)" \
+        "$(ls "/proc/$program/fd" | wc -l)" >>"$work/footprint"
+    echo "$1: $(cat /proc/"$program"/task/*/comm | sort | uniq -c | tr -s ' \n' ' ')" >>"$work/threads"
 }
 # "cpu_ms wake-ups" so far, all its threads together.
 costs() {
@@ -136,6 +142,8 @@ session() {
 close() {
     wait_until "$(at "$1 16:02")"
     speed_up $closed_rate
+    wait_until "$(at "$1 17:00")"
+    footprint "$1"
 }
 
 # The table's ten symbols as its page stores them, Watch on, the classic
@@ -181,8 +189,6 @@ mark start
 
 # Thursday, then Good Friday and the weekend, with the idle costs.
 close 2026-04-02
-wait_until "$(at '2026-04-02 17:00')"
-echo "first $(footprint)" >"$work/footprint"
 wait_until "$(at '2026-04-03 00:00')"
 idle closed "$(at '2026-04-04 12:00')"
 set_rate 1
@@ -208,17 +214,13 @@ wait_until "$(at '2026-04-07 21:45')"
 set_rate "$session_rate"
 wait_until "$(at '2026-04-07 22:00')"
 mark sleep
-change_clocks "$session_rate" $((14 * 3600 * 1000)) $((3600 * 1000))
-mark wake
+change_clocks "$session_rate" $((14 * 3600 * 1000)) $((3600 * 1000)) wake
 wait_until "$(at '2026-04-08 13:00')"
-change_clocks "$session_rate" 0 0
-mark sync
+change_clocks "$session_rate" 0 0 sync
 close 2026-04-08
 
 session 2026-04-09
 close 2026-04-09
-wait_until "$(at '2026-04-09 17:00')"
-echo "last $(footprint)" >>"$work/footprint"
 mark end
 kill -TERM "$program"
 wait_app_exit 10

@@ -1,10 +1,11 @@
 # The soak's report (bench/soak.sh), from its files in this order:
 #   events     "TIME KEY LOAD": start silent refused sleep wake sync end
-#   footprint  "first|last RSS_KB THREADS FDS"
+#   footprint  "DATE RSS_KB THREADS FDS" at 17:00 after each session
 #   idle       "closed|realtime MINUTES CPU_MS WAKE_UPS"
 #   bars       "SYMBOL DATE CLOSE HIGH LOW": the stand-in's daily bars
 #   standin    "TIME STATUS TARGET": each request the stand-in took
-#   program    "TIME MESSAGE": the program's log, on the laptop's clock
+#   program    "TIME MESSAGE": the program's log, on the laptop's clock,
+#              and "#soak wake|sync" where the laptop's clock changed
 # TIME is in ms since the epoch (events) or ISO 8601 UTC (logs); rate is
 # the speed of the sessions. The week is all in New York's summer time.
 # Prints Markdown; each goal's line ends in "met" or "MISSED".
@@ -39,7 +40,7 @@ function levels(h, l, c,   p, r) {
 }
 
 FILENAME == ARGV[1] { ev[$2] = $1; load[$2] = $3; next }
-FILENAME == ARGV[2] { rss[$1] = $2; threads[$1] = $3; fds[$1] = $4; next }
+FILENAME == ARGV[2] { fp++; fpDay[fp] = $1; rss[fp] = $2; threads[fp] = $3; fds[fp] = $4; next }
 FILENAME == ARGV[3] { idleMin[$1] = $2; idleCpu[$1] = $3; idleWake[$1] = $4; next }
 FILENAME == ARGV[4] { bar[$1, $2] = levels($4, $5, $3); barDates[$1] = barDates[$1] " " $2; next }
 FILENAME == ARGV[5] {
@@ -54,14 +55,10 @@ FILENAME == ARGV[5] {
     sym[n] = k == "daily" ? path[4] : ""
     next
 }
+$1 == "#soak" { ahead = $2 == "wake" ? 3600000 : 0; next }
 {
-    # The laptop's clock runs an hour ahead from the wake to the time sync,
-    # when it goes back: its log lines then come in order, earlier.
-    t = ms($1)
-    if (!synced && ev["wake"] && t >= ev["wake"] + 3600000) ahead = 3600000
-    if (ahead && t < last) { ahead = 0; synced = 1 }
-    last = t
-    t -= ahead
+    # The laptop's clock runs an hour ahead from the wake to the time sync.
+    t = ms($1) - ahead
     if ($2 == "Alert:") {
         alerts++
         alertAt[alerts] = t; alertSym[alerts] = $3; alertDir[alerts] = $5
@@ -85,17 +82,19 @@ END {
     printf "at the faults %s, %s and %s, at the end %s.\n", load["silent"], load["refused"], load["wake"], load["end"]
     print ""
 
-    print "### Footprint after the first and after the last session"
+    print "### Footprint at 17:00 after each session"
     print ""
-    print "| figure | first | last | change | goal |"
-    print "| --- | --- | --- | --- | --- |"
-    printf "| resident memory | %.1f MB | %.1f MB | %+.1f MB | at most +2 MB: %s |\n", rss["first"] / 1024, rss["last"] / 1024,
-           (rss["last"] - rss["first"]) / 1024, verdict(rss["last"] - rss["first"] <= 2048)
-    printf "| threads | %d | %d | %+d | none more: %s |\n", threads["first"], threads["last"], threads["last"] - threads["first"],
-           verdict(threads["last"] <= threads["first"])
-    printf "| open descriptors | %d | %d | %+d | none more: %s |\n", fds["first"], fds["last"], fds["last"] - fds["first"],
-           verdict(fds["last"] <= fds["first"])
-    print ""
+    printf "| figure |"
+    for (f = 1; f <= fp; f++) printf " %s |", fpDay[f]
+    printf " first to last | goal |\n|"
+    for (f = 1; f <= fp + 3; f++) printf " --- |"
+    printf "\n| resident memory |"
+    for (f = 1; f <= fp; f++) printf " %.1f MB |", rss[f] / 1024
+    printf " %+.1f MB | at most +2 MB: %s |\n| threads |", (rss[fp] - rss[1]) / 1024, verdict(rss[fp] - rss[1] <= 2048)
+    for (f = 1; f <= fp; f++) printf " %d |", threads[f]
+    printf " %+d | none more: %s |\n| open descriptors |", threads[fp] - threads[1], verdict(threads[fp] <= threads[1])
+    for (f = 1; f <= fp; f++) printf " %d |", fds[f]
+    printf " %+d | none more: %s |\n\n", fds[fp] - fds[1], verdict(fds[fp] <= fds[1])
 
     # Requests a day, the most in any hour, daily bars per symbol and session.
     for (i = 1; i <= n; i++) {
@@ -222,10 +221,9 @@ END {
         steps = steps (c > 1 ? ", " : "") minutes(at[i] - prevLive)
         prevLive = at[i]
     }
-    printf "- The first refresh %s after waking (the watch looks at the clock every 5 min), %d live requests in the first 5 min: %s.\n",
-           minutes(at[wl] - w), count(w, w + 300000, "live"), verdict(wl && at[wl] - w <= 330000 && count(w, w + 300000, "live") == 1)
-    printf "- %d daily bars answered for the new session; the next refreshes %s apart: %s.\n", count(w, w + H, "daily"), steps,
-           verdict(count(w, w + H, "daily") >= 10 && spacingOk)
+    printf "- The first refresh %s after waking (the watch looks at the clock every 5 min), %d daily bars for the new session with it: %s.\n",
+           minutes(at[wl] - w), count(w, w + H, "daily"), verdict(wl && at[wl] - w <= 330000 && count(w, w + H, "daily") >= 10)
+    printf "- The next refreshes %s apart, the schedule's spacing, no burst of those the sleep missed: %s.\n", steps, verdict(spacingOk)
     print ""
 
     c0 = ev["sync"]

@@ -15,7 +15,7 @@ desktop=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
 package=(dpkg-dev patchelf)
 test=(trayer openbox wmctrl xclip desktop-file-utils appstream file gnome-keyring
       dbus-daemon debootstrap faketime curl)
-bench=(libx11-dev libxdamage-dev)
+bench=(libx11-dev libxdamage-dev trayer faketime curl)
 
 list=false
 [ "${1:-}" != --list ] || { list=true; shift; }
