@@ -1,4 +1,6 @@
+#include "app/commandline.h"
 #include "app/highdpi.h"
+#include "app/levelscommand.h"
 #include "app/qtlwkapplication.h"
 #include "app/shutdownsignals.h"
 #include "app/singleinstance.h"
@@ -7,6 +9,10 @@
 
 int main(int argc, char **argv)
 {
+    // The console's work needs no display, and never reaches the running copy.
+    const CommandLine command(CommandLine::arguments(argc, argv));
+    if (command.action() != CommandLine::OpenWindow)
+        return LevelsCommand::run(command, argc, argv);
     HighDpi::enable();
     QTlwkApplication app(argc, argv);
     SingleInstance instance;
@@ -22,6 +28,9 @@ int main(int argc, char **argv)
     TallowickCalculator window;
     QObject::connect(&instance, &SingleInstance::activationRequested,
                      &window, &TallowickCalculator::showFromAnotherLaunch);
-    window.setVisible(true);
+    if (command.startHidden())
+        window.startHidden();
+    else
+        window.setVisible(true);
     return app.exec();
 }

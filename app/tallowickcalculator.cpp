@@ -2,8 +2,14 @@
 #include "ui_tallowickcalculator.h"
 
 #include "about/about.h"
+#include "app/autostartentry.h"
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
+#include "board/pivotscript.h"
+#include "chart/levelchart.h"
+#include "common/calculatorview.h"
+#include "common/desktopnotifier.h"
+#include "common/levelexport.h"
 #include "common/linkrouting.h"
 #include "common/windowkeys.h"
 #include "help/helpsystem.h"
@@ -13,6 +19,7 @@
 #include "webquotes/quotegateway.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDebug>
 #include <QMenu>
 #include <QWebPage>
@@ -23,6 +30,14 @@ const char CalculatorPage[] = "qrc:/full_version/html/full_version/index.html";
 
 // Whether the table window was showing at the last hiding click of the tray.
 bool tableWasVisible = false;
+
+void bringForward(QWidget *window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 }
 
 TallowickCalculator::TallowickCalculator(QWidget *parent)
@@ -42,6 +57,8 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, SIGNAL(linkClicked(QUrl)), this, SLOT(linkCliked(QUrl)));
     connect(ui->action_Help, SIGNAL(triggered()), this, SLOT(displayHelp()));
+    auto *levels = new LevelExport(this, ui->webView);
+    levels->attach(ui->actionExport_Levels, ui->actionCopy, ui->actionPrint);
 
     aboutDialog = new About(this);
     connect(ui->actionAbout, SIGNAL(triggered()), aboutDialog, SLOT(show()));
@@ -56,10 +73,12 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     connect(ui->actionQuote_Source, &QAction::triggered, this, &TallowickCalculator::showQuoteSource);
 
     createLevelWatch();
+    createStartAtLogin();
 }
 
 TallowickCalculator::~TallowickCalculator()
 {
+    delete levelChart;
     delete levelBoard;
     delete aboutDialog;
     delete tableWindow;
@@ -75,6 +94,8 @@ void TallowickCalculator::createTrayIcon()
     trayIcon = new QSystemTrayIcon(this);
     trayIcon->setIcon(QIcon(QStringLiteral(":icons/resources/background_icon.png")));
     trayIcon->setContextMenu(trayMenu);
+    notifier = new DesktopNotifier(trayIcon, this);
+    connect(notifier, &DesktopNotifier::opened, this, &TallowickCalculator::openBoardAt);
 
     connect(trayExitAction, SIGNAL(triggered()), this, SLOT(close()));
     connect(trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
@@ -89,11 +110,16 @@ void TallowickCalculator::createQuoteService()
     quotes->load();
     connect(quotes, &QuoteService::fetchFailed, this, &TallowickCalculator::quoteFetchFailed);
     connect(quotes, &QuoteService::provisionalShown, this, [this](const QString &message) {
-        trayIcon->showMessage(tr("Prices not final yet"), message, QSystemTrayIcon::Information);
+        warn(tr("Prices not final yet"), message, QSystemTrayIcon::Information);
     });
     QWebPage *page = ui->webView->page();
     auto *gateway = new QuoteGateway(page);
     gateway->setService(quotes);
+    // The methods page's records; the script is read when first asked for one.
+    const auto script = std::make_shared<PivotScript>();
+    gateway->setRecorder([script](const QList<PriceBar> &history, QuoteQuery::Period period) {
+        return script->records(history, period);
+    });
     page->setNetworkAccessManager(gateway);
     ui->webView->setUrl(QUrl(QLatin1String(CalculatorPage)));
 }
@@ -109,15 +135,65 @@ void TallowickCalculator::createLevelWatch()
     addAction(ui->actionLevel_Board);
     tableWindow->addAction(ui->actionLevel_Board);
     trayMenu->insertAction(trayExitAction, ui->actionLevel_Board);
+    connect(ui->actionLevel_Chart, &QAction::triggered, this, &TallowickCalculator::displayLevelChart);
+    addAction(ui->actionLevel_Chart);
+    tableWindow->addAction(ui->actionLevel_Chart);
+}
+
+// Ticked while the autostart entry exists, which the desktop's own settings
+// may remove too.
+void TallowickCalculator::createStartAtLogin()
+{
+    QAction *action = ui->actionStart_at_Login;
+    const auto showEntry = [action] { action->setChecked(AutostartEntry::exists()); };
+    showEntry();
+    connect(ui->menu_Tools, &QMenu::aboutToShow, action, showEntry);
+    connect(trayMenu, &QMenu::aboutToShow, action, showEntry);
+    connect(action, &QAction::triggered, this, [showEntry](bool on) {
+        if (!AutostartEntry::set(on)) {
+            qWarning().noquote() << "Start at Login: could not change" << AutostartEntry::fileName();
+            showEntry();
+        }
+    });
+    trayMenu->insertAction(trayExitAction, action);
+}
+
+LevelBoard *TallowickCalculator::board()
+{
+    if (!levelBoard) {
+        levelBoard = new LevelBoard(levelWatch);
+        connect(levelBoard, &LevelBoard::chartRequested, this, [this](const QString &symbol) {
+            showLevelChart(symbol, levelWatch->method(), LevelWatch::periodKey(levelWatch->period()));
+        });
+    }
+    return levelBoard;
 }
 
 void TallowickCalculator::displayLevelBoard()
 {
-    if (!levelBoard)
-        levelBoard = new LevelBoard(levelWatch);
-    levelBoard->show();
-    levelBoard->raise();
-    levelBoard->activateWindow();
+    bringForward(board());
+}
+
+void TallowickCalculator::openBoardAt(const QString &symbol)
+{
+    displayLevelBoard();
+    levelBoard->showSymbol(symbol);
+}
+
+void TallowickCalculator::displayLevelChart()
+{
+    QWidget *active = QApplication::activeWindow();
+    const auto *view = active ? active->findChild<CalculatorView *>() : nullptr;
+    const PageChoice chosen = view ? view->choice() : PageChoice();
+    showLevelChart(chosen.symbol, chosen.method, chosen.period);
+}
+
+void TallowickCalculator::showLevelChart(const QString &symbol, const QString &method,
+                                         const QString &period)
+{
+    if (!levelChart)
+        levelChart = new LevelChart(quotes, levelWatch);
+    levelChart->open(symbol, method, period);
 }
 
 void TallowickCalculator::levelsCrossed(const QList<Crossing> &crossings)
@@ -125,7 +201,31 @@ void TallowickCalculator::levelsCrossed(const QList<Crossing> &crossings)
     QStringList lines;
     for (const Crossing &crossing : crossings)
         lines << crossing.message();
-    trayIcon->showMessage(tr("Tallowick Level Board"), lines.join(QLatin1Char('\n')));
+    DesktopNotifier::Notice notice;
+    notice.title = tr("Tallowick Level Board");
+    notice.text = lines.join(QLatin1Char('\n'));
+    notice.openLabel = tr("Open Level Board");
+    notice.subject = crossings.first().symbol;
+    notice.sound = levelWatch->alertSound();
+    // A board never opened, or closed, has no task bar entry to ask with.
+    notice.window = [this] {
+        if (!board()->isVisible())
+            levelBoard->showMinimized();
+        return levelBoard;
+    };
+    notifier->notify(notice);
+}
+
+// A warning that comes again replaces the one of its title still showing.
+void TallowickCalculator::warn(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon)
+{
+    DesktopNotifier::Notice notice;
+    notice.title = title;
+    notice.text = text;
+    notice.icon = icon;
+    notice.kind = title;
+    notice.window = [this] { return this; };
+    notifier->notify(notice);
 }
 
 void TallowickCalculator::linkCliked(const QUrl &url)
@@ -166,16 +266,21 @@ void TallowickCalculator::showQuoteSource()
 
 void TallowickCalculator::quoteFetchFailed(const QString &message)
 {
-    trayIcon->showMessage(tr("Prices not fetched"), message, QSystemTrayIcon::Warning);
+    warn(tr("Prices not fetched"), message, QSystemTrayIcon::Warning);
 }
 
 void TallowickCalculator::showFromAnotherLaunch()
 {
     if (!isVisible())
         trayActivated(QSystemTrayIcon::Trigger);
-    raise();
-    activateWindow();
+    bringForward(this);
     ui->webView->focusSymbol();
+}
+
+void TallowickCalculator::startHidden()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        showMinimized();
 }
 
 // Exit from the menus, with the table window still open: what is typed

@@ -11,7 +11,9 @@ class QMenu;
 class About;
 class CalcTable;
 struct Crossing;
+class DesktopNotifier;
 class LevelBoard;
+class LevelChart;
 class LevelWatch;
 class helpsystem;
 class QuoteService;
@@ -31,12 +33,17 @@ public:
 
     // Another launch of the program asked this copy to come forward.
     void showFromAnotherLaunch();
+    // At login: in the tray, or minimised where there is none, so that the
+    // window is never out of reach.
+    void startHidden();
 
 public Q_SLOTS:
     void linkCliked(const QUrl &url);
     void displayHelp();
     void displayCalcTable();
     void displayLevelBoard();
+    // For the symbol, method and period of the page in the active window.
+    void displayLevelChart();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -46,16 +53,23 @@ private Q_SLOTS:
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void quoteFetchFailed(const QString &message);
     void levelsCrossed(const QList<Crossing> &crossings);
+    void openBoardAt(const QString &symbol);
     void showQuoteSource();
 
 private:
     void createTrayIcon();
     void createQuoteService();
     void createLevelWatch();
+    void createStartAtLogin();
+    LevelBoard *board();
+    void warn(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon);
+    // Made when first opened; an empty choice keeps the chart's own.
+    void showLevelChart(const QString &symbol, const QString &method, const QString &period);
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
     QAction *trayExitAction = nullptr;
+    DesktopNotifier *notifier = nullptr;
     CalcTable *tableWindow = nullptr;
     helpsystem *helpWindow = nullptr;
     About *aboutDialog = nullptr;
@@ -64,6 +78,7 @@ private:
     LevelWatch *levelWatch = nullptr;
     // Made when first opened.
     LevelBoard *levelBoard = nullptr;
+    LevelChart *levelChart = nullptr;
     QScopedPointer<Ui::TallowickCalculator> ui;
 };
 

@@ -21,4 +21,8 @@ QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_quotes"
 echo
 QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_board"
 echo
+QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_record"
+echo
+QT_QPA_PLATFORM=offscreen "$isolate" "$build/bench/bench_chart"
+echo
 "$isolate" "$here/boardidle.sh" "$build"

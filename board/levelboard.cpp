@@ -1,6 +1,7 @@
 #include "board/levelboard.h"
 #include "ui_levelboard.h"
 
+#include "board/boardsheet.h"
 #include "board/ladderdelegate.h"
 #include "board/levelwatch.h"
 #include "board/textcelldelegate.h"
@@ -21,6 +22,13 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
     , watch(watch)
 {
     ui->setupUi(this);
+    ui->boardLayout->setMenuBar(ui->menuBar);
+    auto *levels = new LevelExport(this, [this]() -> std::optional<LevelSheet> {
+        const QString title = tr("%1 — %2, %3")
+                                  .arg(windowTitle(), ui->methodBox->currentText(), ui->periodBox->currentText());
+        return BoardSheet::sheet(*ui->table, title, this->watch->method(), this->watch->period());
+    });
+    levels->attach(ui->actionExport_Levels, ui->actionCopy, ui->actionPrint);
     // Closing the board never ends the program: watching goes on from the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
     WindowKeys::addQuit(this);
@@ -55,9 +63,17 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
         this->watch->setPeriod(QuoteQuery::Periods.at(index));
     });
     connect(ui->watchBox, &QCheckBox::toggled, watch, &LevelWatch::setWatching);
+    connect(ui->soundBox, &QCheckBox::toggled, watch, &LevelWatch::setAlertSound);
     connect(ui->refreshButton, &QPushButton::clicked, watch, &LevelWatch::refreshNow);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, watch,
             &LevelWatch::refreshNow);
+    const auto chart = [this](const QModelIndex &index) {
+        if (index.isValid())
+            Q_EMIT chartRequested(this->watch->model()->row(index.row()).symbol);
+    };
+    connect(ui->table, &QAbstractItemView::activated, this, chart);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
+            [this, chart] { chart(ui->table->currentIndex()); });
     // Said once for all the changes of the moment.
     showing.setSingleShot(true);
     connect(&showing, &QTimer::timeout, this, &LevelBoard::showState);
@@ -151,6 +167,16 @@ void LevelBoard::fillChoices()
     ui->methodBox->setCurrentIndex(qMax(0, ui->methodBox->findData(watch->method())));
     ui->periodBox->setCurrentIndex(QuoteQuery::Periods.indexOf(watch->period()));
     ui->watchBox->setChecked(watch->watching());
+    ui->soundBox->setChecked(watch->alertSound());
+}
+
+void LevelBoard::showSymbol(const QString &symbol)
+{
+    const int row = watch->model()->rowOf(symbol);
+    if (row < 0)
+        return;
+    ui->table->selectRow(row);
+    ui->table->setFocus();
 }
 
 void LevelBoard::showState()

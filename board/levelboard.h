@@ -24,6 +24,12 @@ public:
     explicit LevelBoard(LevelWatch *watch, QWidget *parent = nullptr);
     ~LevelBoard() override;
 
+    // Selects the symbol's row, as an alert about it is opened.
+    void showSymbol(const QString &symbol);
+Q_SIGNALS:
+    // Enter, a double click or Ctrl+L on a row.
+    void chartRequested(const QString &symbol);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

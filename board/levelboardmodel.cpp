@@ -17,6 +17,14 @@ bool hasPrice(const BoardRow &row)
     return row.price.time.isValid();
 }
 
+// "250 days", "1 week".
+QString sessionsOf(QuoteQuery::Period period, int count)
+{
+    static const char *const names[][2] = {{"day", "days"}, {"week", "weeks"}, {"month", "months"}};
+    return QStringLiteral("%1 %2").arg(count).arg(
+        QLatin1String(names[QuoteQuery::Periods.indexOf(period)][count == 1 ? 0 : 1]));
+}
+
 }
 
 LevelBoardModel::LevelBoardModel(QObject *parent)
@@ -62,6 +70,29 @@ QString LevelBoardModel::neighbour(const BoardRow &row, const PivotLevel *level,
            + distance(level->value, row.price.value);
 }
 
+QString LevelBoardModel::recordOf(const BoardRow &row, int column) const
+{
+    if (!hasPrice(row) || row.record.sessions() == 0)
+        return QString();
+    const Neighbours near = neighbours(row.levels, row.price.value);
+    const PivotLevel *level = column == Below ? near.below : near.above;
+    const auto figures = row.record.levels();
+    for (const LevelRecord::Level &figure : figures) {
+        if (!level || figure.key != level->key)
+            continue;
+        const QString last = sessionsOf(row.record.period(), row.record.sessions());
+        if (figure.reached == 0)
+            return tr("%1 was not reached in the last %2.").arg(level->name, last);
+        return tr("%1 was reached in %2 of the last %3 (%4 %) and held in %5 of those (%6 %).")
+            .arg(level->name)
+            .arg(figure.reached)
+            .arg(last, row.record.reached(figure.key))
+            .arg(figure.held)
+            .arg(row.record.held(figure.key));
+    }
+    return QString();
+}
+
 QString LevelBoardModel::display(const BoardRow &row, int column) const
 {
     switch (column) {
@@ -97,6 +128,8 @@ QVariant LevelBoardModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         return index.column() == Symbol ? QVariant(row.alerts ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::ToolTipRole:
+        if (index.column() == Below || index.column() == Above)
+            return recordOf(row, index.column());
         return index.column() == Symbol ? tr("Alerts for %1: tick to have them, untick to switch them off").arg(row.symbol)
                                         : QVariant();
     case Qt::FontRole: {
@@ -123,6 +156,8 @@ QVariant LevelBoardModel::data(const QModelIndex &index, int role) const
 
 QVariant LevelBoardModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && (section == Below || section == Above))
+        return tr("A level's tip says how often it was reached and held over the last year");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     switch (section) {
@@ -199,11 +234,21 @@ void LevelBoardModel::setLevels(int index, const PriceBar &bar, const PivotLevel
     changed(index);
 }
 
+void LevelBoardModel::setRecord(int index, const QList<PriceBar> &history, const LevelRecord &record)
+{
+    BoardRow &row = rows[index];
+    row.history = history;
+    row.record = record;
+    changed(index);
+}
+
 void LevelBoardModel::setProblem(int index, QuoteFailure problem)
 {
     BoardRow &row = rows[index];
     row.bar.reset();
     row.levels.clear();
+    row.history.clear();
+    row.record = LevelRecord();
     row.problem = problem;
     changed(index);
 }

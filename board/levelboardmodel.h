@@ -3,6 +3,7 @@
 
 #include "board/levelalerts.h"
 #include "board/pivotlevel.h"
+#include "quotes/levelrecord.h"
 #include "quotes/quoteanswer.h"
 
 #include <QAbstractTableModel>
@@ -18,6 +19,10 @@ struct BoardRow
     // The bar the levels come from; its date names the session.
     std::optional<PriceBar> bar;
     PivotLevels levels;
+    // The bars of the period up to that one, and the levels' record over
+    // them.
+    QList<PriceBar> history;
+    LevelRecord record;
     // Why there are no levels, when there are none.
     QuoteFailure problem = QuoteFailure::None;
     // The last session's close, for the change.
@@ -65,6 +70,7 @@ public:
     int rowOf(const QString &symbol) const;
 
     void setLevels(int index, const PriceBar &bar, const PivotLevels &levels, double previousClose);
+    void setRecord(int index, const QList<PriceBar> &history, const LevelRecord &record);
     void setProblem(int index, QuoteFailure problem);
     void setPrice(int index, const LivePrice &price);
     void mark(int index);
@@ -83,6 +89,9 @@ private:
     QString display(const BoardRow &row, int column) const;
     QStringList texts(const BoardRow &row) const;
     QString neighbour(const BoardRow &row, const PivotLevel *level, const QString &beyond) const;
+    // What the record says of the level nearest the price below or above:
+    // the columns' tips, so that the columns keep their width.
+    QString recordOf(const BoardRow &row, int column) const;
     void changed(int index, int first = Symbol, int last = Ladder);
 
     QList<BoardRow> rows;

@@ -33,6 +33,7 @@ LevelWatch::LevelWatch(QuoteService *quotes, const Clock &clock, QObject *parent
     , timer(this)
     , chosenMethod(Config::get(Config::BoardMethod).toString())
     , watchOn(Config::get(Config::BoardWatch).toBool())
+    , soundOn(Config::get(Config::BoardSound).toBool())
 {
     const int period = QByteArray(PeriodKeys).indexOf(Config::get(Config::BoardPeriod).toString().toLatin1());
     chosenPeriod = period >= 0 && period < QuoteQuery::Periods.size() ? QuoteQuery::Periods.at(period)
@@ -91,6 +92,12 @@ void LevelWatch::setWatching(bool on)
     activate();
 }
 
+void LevelWatch::setAlertSound(bool on)
+{
+    soundOn = on;
+    Config::set(Config::BoardSound, on);
+}
+
 void LevelWatch::setShown(bool isShown)
 {
     shown = isShown;
@@ -128,12 +135,14 @@ void LevelWatch::fetchAllLevels()
         fetchLevels(symbol);
 }
 
-// The levels come from the chosen period's bar; the change from the last
-// session's close. One request to the provider answers both.
+// The levels and their record come from the chosen period's bar and its
+// history; the change from the last session's close. One request to the
+// provider answers both.
 void LevelWatch::fetchLevels(const QString &symbol)
 {
     const QuoteQuery::Period period = chosenPeriod;
-    quotes->fetch(QuoteQuery(symbol, period), [this, symbol, period](const QuoteAnswer &answer) {
+    const QuoteQuery query(symbol, period, QuoteQuery::WithHistory);
+    quotes->fetch(query, [this, symbol, period](const QuoteAnswer &answer) {
         const int index = rows.rowOf(symbol);
         if (index < 0 || period != chosenPeriod)
             return;
@@ -143,12 +152,13 @@ void LevelWatch::fetchLevels(const QString &symbol)
             return;
         }
         const PriceBar bar = answer.bars.first();
-        quotes->fetch(QuoteQuery(symbol), [this, symbol, bar](const QuoteAnswer &day) {
+        const QList<PriceBar> history = answer.history;
+        quotes->fetch(QuoteQuery(symbol), [this, symbol, bar, history](const QuoteAnswer &day) {
             const int index = rows.rowOf(symbol);
             if (index < 0)
                 return;
             const double close = day.failure == QuoteFailure::None ? day.bars.first().close.toDouble() : qQNaN();
-            setLevels(index, bar, close);
+            setLevels(index, bar, history, close);
             Q_EMIT changed();
         });
     });
@@ -156,8 +166,10 @@ void LevelWatch::fetchLevels(const QString &symbol)
 
 // A price that came before the levels sets their sides: the next one can
 // cross them.
-void LevelWatch::setLevels(int index, const PriceBar &bar, double previousClose)
+void LevelWatch::setLevels(int index, const PriceBar &bar, const QList<PriceBar> &history,
+                           double previousClose)
 {
+    rows.setRecord(index, history, script().record(chosenMethod, history, chosenPeriod));
     rows.setLevels(index, bar, script().levels(chosenMethod, bar), previousClose);
     const BoardRow &row = rows.row(index);
     if (row.price.time.isValid())
@@ -169,7 +181,7 @@ void LevelWatch::recomputeLevels()
     for (int i = 0; i < rows.rowCount(); ++i) {
         const BoardRow &row = rows.row(i);
         if (row.bar)
-            setLevels(i, *row.bar, row.previousClose);
+            setLevels(i, *row.bar, row.history, row.previousClose);
     }
     Q_EMIT changed();
 }

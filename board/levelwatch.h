@@ -44,10 +44,13 @@ public:
     QString method() const { return chosenMethod; }
     QuoteQuery::Period period() const { return chosenPeriod; }
     bool watching() const { return watchOn; }
-    // All three are remembered.
+    // Whether alerts on the desktop come with a sound.
+    bool alertSound() const { return soundOn; }
+    // All four are remembered.
     void setMethod(const QString &method);
     void setPeriod(QuoteQuery::Period period);
     void setWatching(bool on);
+    void setAlertSound(bool on);
     // While the board is shown it refreshes, watching or not.
     void setShown(bool shown);
 
@@ -78,7 +81,7 @@ private:
     const PivotScript &script() const;
     void fetchLevels(const QString &symbol);
     void fetchAllLevels();
-    void setLevels(int index, const PriceBar &bar, double previousClose);
+    void setLevels(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose);
     void recomputeLevels();
     void startSession();
     // Levels that failed for a passing reason are asked for again: by F5,
@@ -107,6 +110,7 @@ private:
     QString chosenMethod;
     QuoteQuery::Period chosenPeriod = QuoteQuery::Daily;
     bool watchOn = false;
+    bool soundOn = false;
     bool shown = false;
     bool started = false;
     // The exchange's date of the session the rows' marks and alerts belong to.

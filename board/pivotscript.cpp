@@ -10,22 +10,58 @@ namespace {
 const char *const Scripts[] = {":/full_version/html/full_version/js/functions.js",
                                ":/full_version/html/full_version/js/methods.js"};
 
+// pivotLevels() over many bars for several methods in one call: a call into
+// the script costs far more than a turn of its loop, and the bars' prices
+// are made the script's own strings once for all the methods. The levels
+// come back as doubles, for the keys of order each method draws (it draws
+// the same from every bar with the prices it needs), NaN where it drew none.
+const char SeriesScript[] = R"((function (methods, opens, highs, lows, closes, order) {
+    var o = [], h = [], l = [], c = [];
+    for (var i = 0; i < opens.length; ++i) {
+        o.push(opens[i]);
+        h.push(highs[i]);
+        l.push(lows[i]);
+        c.push(closes[i]);
+    }
+    var drawn = [];
+    for (var m = 0; m < methods.length; ++m) {
+        var method = methods[m];
+        var first = pivotLevels(method, o[0], h[0], l[0], c[0]);
+        var keys = order.filter(function (key) { return first.hasOwnProperty(key); });
+        var values = new Float64Array(o.length * keys.length);
+        for (var i = 0; i < o.length; ++i) {
+            var levels = pivotLevels(method, o[i], h[i], l[i], c[i]);
+            for (var k = 0; k < keys.length; ++k) {
+                var value = levels[keys[k]];
+                values[i * keys.length + k] = value === undefined ? NaN : value;
+            }
+        }
+        drawn.push({ keys: keys, values: values.buffer });
+    }
+    return drawn;
+}))";
+
 }
 
-PivotScript::PivotScript()
+QJSEngine &PivotScript::script() const
 {
-    for (const char *name : Scripts) {
-        QFile file(QString::fromLatin1(name));
-        file.open(QIODevice::ReadOnly);
-        const QJSValue result = engine.evaluate(QString::fromUtf8(file.readAll()), QLatin1String(name));
-        if (result.isError())
-            qWarning().noquote() << name << result.toString();
+    if (!engine) {
+        engine = std::make_unique<QJSEngine>();
+        for (const char *name : Scripts) {
+            QFile file(QString::fromLatin1(name));
+            file.open(QIODevice::ReadOnly);
+            const QJSValue result = engine->evaluate(QString::fromUtf8(file.readAll()), QLatin1String(name));
+            if (result.isError())
+                qWarning().noquote() << name << result.toString();
+        }
+        seriesFunction = engine->evaluate(QLatin1String(SeriesScript));
     }
+    return *engine;
 }
 
 QJSValue PivotScript::global(const char *name) const
 {
-    return engine.globalObject().property(QLatin1String(name));
+    return script().globalObject().property(QLatin1String(name));
 }
 
 QList<QPair<QString, QString>> PivotScript::methods() const
@@ -58,4 +94,61 @@ PivotLevels PivotScript::levels(const QString &method, const PriceBar &bar) cons
                        format.call({value}).toString()});
     }
     return levels;
+}
+
+LevelSeries PivotScript::series(const QString &method, const QList<PriceBar> &bars) const
+{
+    return series(QStringList{method}, bars).value(0);
+}
+
+QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<PriceBar> &bars) const
+{
+    QList<LevelSeries> all;
+    if (bars.isEmpty())
+        return all;
+    QStringList prices[4];
+    for (const PriceBar &bar : bars) {
+        prices[0] << bar.open;
+        prices[1] << bar.high;
+        prices[2] << bar.low;
+        prices[3] << bar.close;
+    }
+    QJSEngine &js = script();
+    const QJSValue drawn = seriesFunction.call({js.toScriptValue(methods), js.toScriptValue(prices[0]),
+                                                js.toScriptValue(prices[1]), js.toScriptValue(prices[2]),
+                                                js.toScriptValue(prices[3]), global("levelOrder")});
+    for (int m = 0; m < methods.size(); ++m) {
+        const QJSValue one = drawn.property(quint32(m));
+        const QByteArray values = js.fromScriptValue<QByteArray>(one.property(QStringLiteral("values")));
+        LevelSeries series;
+        series.keys = js.fromScriptValue<QStringList>(one.property(QStringLiteral("keys")));
+        series.values.resize(values.size() / int(sizeof(double)));
+        memcpy(series.values.data(), values.constData(), size_t(series.values.size()) * sizeof(double));
+        all.append(series);
+    }
+    return all;
+}
+
+LevelRecord PivotScript::record(const QString &method, const QList<PriceBar> &history,
+                                QuoteQuery::Period period) const
+{
+    return LevelRecord(history, period, [this, &method](const QList<PriceBar> &bars) {
+        return series(method, bars);
+    });
+}
+
+// The sessions are picked once, and the levels drawn in one call, for all
+// the methods.
+QList<QPair<QString, LevelRecord>> PivotScript::records(const QList<PriceBar> &history,
+                                                        QuoteQuery::Period period) const
+{
+    QStringList keys;
+    for (const auto &method : methods())
+        keys << method.first;
+    const LevelRecord::Window window = LevelRecord::window(history, period);
+    const QList<LevelSeries> drawn = series(keys, window.before);
+    QList<QPair<QString, LevelRecord>> all;
+    for (int m = 0; m < keys.size(); ++m)
+        all.append({keys.at(m), LevelRecord(window, drawn.value(m))});
+    return all;
 }

@@ -2,32 +2,47 @@
 #define PIVOTSCRIPT_H
 
 #include "board/pivotlevel.h"
+#include "quotes/levelrecord.h"
 #include "quotes/quoteanswer.h"
 
 #include <QJSEngine>
 #include <QJSValue>
 #include <QPair>
 
+#include <memory>
+
 // The methods page's own script, run outside the page: the methods it
 // offers, the names of their levels and pivotLevels() itself, so that the
-// board's levels are the page's to the last digit and a method added to the
-// page is on the board too.
+// board's levels and the level records are the page's to the last digit and
+// a method added to the page is on the board too. The script is read at
+// its first use.
 class PivotScript
 {
 public:
-    PivotScript();
-
     // Each method's key and name, in the page's order.
     QList<QPair<QString, QString>> methods() const;
     // The method's levels from a bar, from the highest resistance down as
     // the page lists them; none when the bar lacks a price the method needs.
     PivotLevels levels(const QString &method, const PriceBar &bar) const;
+    // The method's levels from each of the bars, unrounded.
+    LevelSeries series(const QString &method, const QList<PriceBar> &bars) const;
+    // The same for several methods at once, in their order.
+    QList<LevelSeries> series(const QStringList &methods, const QList<PriceBar> &bars) const;
+    // The record of the method's levels over a period's history.
+    LevelRecord record(const QString &method, const QList<PriceBar> &history,
+                       QuoteQuery::Period period) const;
+    // Every method's, by its key, in the page's order.
+    QList<QPair<QString, LevelRecord>> records(const QList<PriceBar> &history,
+                                               QuoteQuery::Period period) const;
 
 private:
+    // The engine with the scripts read.
+    QJSEngine &script() const;
     QJSValue global(const char *name) const;
 
     // Mutable: calling into the script is no change of it.
-    mutable QJSEngine engine;
+    mutable std::unique_ptr<QJSEngine> engine;
+    mutable QJSValue seriesFunction;
 };
 
 #endif // PIVOTSCRIPT_H

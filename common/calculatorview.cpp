@@ -1,12 +1,24 @@
 #include "common/calculatorview.h"
 
+#include <QAction>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
+
+#include <algorithm>
 
 namespace {
 
 const char MessageFrameName[] = "ad_frame";
+const char ShownFrameName[] = "iframeMain";
+// The page's style sheet gives the class its print look.
+const char PrintClass[] = "printing";
 const char PlaceholderPath[] = ":/full_version/html/full_version/no_messages.html";
 
 // The engine asks its page for an error page only for a load that failed,
@@ -43,6 +55,23 @@ private:
     }
 };
 
+// The page in its print look (its colours on white, no buttons or message
+// frame) while alive. It is set and taken away with no event in between,
+// so the screen never shows it.
+class PrintLook
+{
+public:
+    explicit PrintLook(QWebFrame *frame)
+        : page(frame->documentElement())
+    {
+        page.addClass(QLatin1String(PrintClass));
+    }
+    ~PrintLook() { page.removeClass(QLatin1String(PrintClass)); }
+
+private:
+    QWebElement page;
+};
+
 }
 
 CalculatorView::CalculatorView(QWidget *parent)
@@ -57,4 +86,100 @@ void CalculatorView::focusSymbol()
     page()->mainFrame()->evaluateJavaScript(QStringLiteral(
         "(function (page) { if (page.focusSymbol) page.focusSymbol(); })"
         "(window.frames.iframeMain || window)"));
+}
+
+PageChoice CalculatorView::choice() const
+{
+    const QStringList chosen =
+        page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+            "(function (page) {"
+            "  var d = page.document, row = d.activeElement;"
+            "  while (row && row.tagName != 'TR') row = row.parentElement;"
+            "  var box = (row && row.querySelector('.symbol input')) || d.getElementById('symbol');"
+            "  function value(id) { var e = d.getElementById(id); return e ? e.value : ''; }"
+            "  return [box ? box.value : '', value('method'), value('period')];"
+            "})(window.frames.iframeMain || window)")).toStringList();
+    return {chosen.value(0), chosen.value(1), chosen.value(2)};
+}
+
+QWebFrame *CalculatorView::shownFrame() const
+{
+    QWebFrame *main = page()->mainFrame();
+    const auto children = main->childFrames();
+    for (QWebFrame *child : children) {
+        if (child->frameName() == QLatin1String(ShownFrameName))
+            return child;
+    }
+    return main;
+}
+
+std::optional<LevelSheet> CalculatorView::levelSheet() const
+{
+    QWebFrame *frame = shownFrame();
+    const QVariantMap shown = frame->evaluateJavaScript(QStringLiteral(
+        "typeof levelSheet == 'function' ? levelSheet() : null")).toMap();
+    if (shown.isEmpty())
+        return std::nullopt;
+    LevelSheet sheet;
+    sheet.title = shown.value(QStringLiteral("title")).toString();
+    sheet.session = shown.value(QStringLiteral("session")).toString();
+    sheet.rows = CsvTable(shown.value(QStringLiteral("header")).toStringList());
+    const QVariantList rows = shown.value(QStringLiteral("rows")).toList();
+    for (const QVariant &row : rows)
+        sheet.rows.addRow(row.toStringList());
+
+    const PrintLook look(frame);
+    const auto lines = frame->findAllElements(QStringLiteral("tr"));
+    for (const QWebElement &line : lines)
+        sheet.breaks.append(line.geometry().bottom() + 1);
+    std::sort(sheet.breaks.begin(), sheet.breaks.end());
+    // Asked after the lines: measuring them lays the page out in its print look.
+    sheet.size = frame->contentsSize();
+    QPointer<QWebFrame> painted(frame);
+    sheet.paint = [painted](QPainter *painter, const QRect &part) {
+        if (!painted)
+            return;
+        const PrintLook look(painted);
+        painted->documentElement().render(painter, part);
+    };
+    return sheet;
+}
+
+bool CalculatorView::copySelection()
+{
+    if (page()->selectedText().isEmpty())
+        return false;
+    page()->triggerAction(QWebPage::Copy);
+    return true;
+}
+
+// A field with the keyboard claims keys that the window's menus give their
+// entries (on X11 Ctrl+E moves to the end of the line), and Ctrl+C even with
+// nothing selected, when it would copy nothing: those go to the window.
+bool CalculatorView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && windowTakes(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWebView::event(event);
+}
+
+bool CalculatorView::windowTakes(const QKeyEvent *key) const
+{
+    if (key->matches(QKeySequence::Copy))
+        return page()->selectedText().isEmpty();
+    const QKeySequence pressed(int(key->modifiers() & ~Qt::KeypadModifier) | key->key());
+    QList<QAction *> actions = window()->actions();
+    const auto bars = window()->findChildren<QMenuBar *>();
+    for (const QMenuBar *bar : bars) {
+        const auto menus = bar->actions();
+        for (const QAction *menu : menus) {
+            if (menu->menu())
+                actions += menu->menu()->actions();
+        }
+    }
+    for (const QAction *action : qAsConst(actions)) {
+        if (action->isEnabled() && action->shortcuts().contains(pressed))
+            return true;
+    }
+    return false;
 }

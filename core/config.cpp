@@ -21,13 +21,24 @@ const Entry Entries[] = {
     {Config::QuoteApiKey, "QuoteSource/apiKey", QString()},
     {Config::TableCookies, "cookieJar", QVariantList()},
     // The level board's method and period as the methods page names them,
-    // whether it watches from the tray, and the symbols whose alerts are off.
+    // whether it watches from the tray, whether its alerts on the desktop
+    // come with a sound, and the symbols whose alerts are off.
     {Config::BoardMethod, "LevelBoard/method", QStringLiteral("tallowick")},
     {Config::BoardPeriod, "LevelBoard/period", QStringLiteral("d")},
     {Config::BoardWatch, "LevelBoard/watch", false},
+    {Config::BoardSound, "LevelBoard/sound", false},
     {Config::BoardAlertsOff, "LevelBoard/alertsOff", QStringList()},
     // Its window's place and size, as QWidget::saveGeometry() writes them.
     {Config::BoardGeometry, "LevelBoard/geometry", QByteArray()},
+    // The level chart's window geometry, and what it last showed: symbol,
+    // method, period and how many sessions across.
+    {Config::ChartWindow, "LevelChart/geometry", QByteArray()},
+    {Config::ChartSymbol, "LevelChart/symbol", QString()},
+    {Config::ChartMethod, "LevelChart/method", QStringLiteral("tallowick")},
+    {Config::ChartPeriod, "LevelChart/period", QStringLiteral("d")},
+    {Config::ChartZoom, "LevelChart/sessions", 60},
+    // The folder levels were last exported to.
+    {Config::ExportFolder, "Export/folder", QString()},
 };
 
 const Entry &entry(Config::Key key)

@@ -22,8 +22,15 @@ public:
         BoardMethod,
         BoardPeriod,
         BoardWatch,
+        BoardSound,
         BoardAlertsOff,
         BoardGeometry,
+        ChartWindow,
+        ChartSymbol,
+        ChartMethod,
+        ChartPeriod,
+        ChartZoom,
+        ExportFolder,
     };
 
     static const char Organization[];

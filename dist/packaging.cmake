@@ -1,7 +1,6 @@
 # Desktop integration, the Debian package and the tests that check both.
 # Included from the top-level CMakeLists.txt after the targets and CTest.
 
-set(TALLOWICK_APP_ID example.tallowick.Calculator)
 set(TALLOWICK_DIST_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 install(FILES ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.desktop
@@ -15,6 +14,23 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/resources/background_icon.png
   RENAME ${TALLOWICK_APP_ID}.png)
 install(FILES ${TALLOWICK_DIST_DIR}/${TALLOWICK_APP_ID}.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# Debian keeps manual pages and changelogs compressed with gzip at its best,
+# without the name and time stamp that would make each build differ.
+function(tallowick_gzip source compressed)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND sh -c "gzip -9n <\"$1\" >\"$2\"" sh ${source} ${compressed}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+set(TALLOWICK_MANUAL ${CMAKE_BINARY_DIR}/tallowick-calculator.1.gz)
+set(TALLOWICK_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+tallowick_gzip(${CMAKE_SOURCE_DIR}/docs/tallowick-calculator.1 ${TALLOWICK_MANUAL})
+tallowick_gzip(${TALLOWICK_DIST_DIR}/changelog ${TALLOWICK_CHANGELOG})
+add_custom_target(compressed-docs ALL DEPENDS ${TALLOWICK_MANUAL} ${TALLOWICK_CHANGELOG})
+install(FILES ${TALLOWICK_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TALLOWICK_DIST_DIR}/copyright ${TALLOWICK_CHANGELOG}
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tallowick-calculator)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallowick-calculator)
@@ -52,8 +68,10 @@ set(TALLOWICK_PORTABLE_DEB
 add_custom_command(OUTPUT ${TALLOWICK_PORTABLE_DEB}
   COMMAND ${TALLOWICK_DIST_DIR}/portable.sh ${CMAKE_BINARY_DIR} ${TALLOWICK_QT_PLUGINS}
           ${CMAKE_BINARY_DIR}/portable.control ${CMAKE_BINARY_DIR}
-  DEPENDS tallowick-calculator
+  DEPENDS tallowick-calculator ${TALLOWICK_MANUAL} ${TALLOWICK_CHANGELOG}
           ${CMAKE_BINARY_DIR}/portable.control
+          ${TALLOWICK_DIST_DIR}/copyright
+          ${TALLOWICK_DIST_DIR}/portable.lintian-overrides
           ${TALLOWICK_DIST_DIR}/portable.sh
           ${TALLOWICK_DIST_DIR}/portable-launcher.sh
           ${TALLOWICK_DIST_DIR}/systemlibs.sh
@@ -82,7 +100,7 @@ if(BUILD_TESTING)
   set_tests_properties(portable PROPERTIES
     ENVIRONMENT "PORTABLE_DEB=${TALLOWICK_PORTABLE_DEB};APP_ID=${TALLOWICK_APP_ID}"
     FIXTURES_SETUP portable_deb
-    TIMEOUT 600)
+    TIMEOUT 900)
   foreach(system debian12:bookworm debian13:trixie)
     string(REPLACE ":" ";" system ${system})
     list(GET system 0 name)

@@ -52,11 +52,20 @@ patchelf --set-rpath '$ORIGIN/../lib' "$private/bin/tallowick-calculator"
 for lib in "$private"/lib/*; do patchelf --set-rpath '$ORIGIN' "$lib"; done
 for plugin in "${plugins[@]}"; do patchelf --set-rpath '$ORIGIN/../../lib' "$plugin"; done
 
-notices=$root/usr/share/doc/tallowick-calculator-portable/bundled
+# Debian names a package's documentation folder after the package.
+doc=$root/usr/share/doc/tallowick-calculator-portable
+mv "$root/usr/share/doc/tallowick-calculator" "$doc"
+printf '\nThis package also carries the libraries that the program and Qt load,\n%s\n' \
+    "outside the few every desktop has; their copyright files are in bundled/." >>"$doc/copyright"
+notices=$doc/bundled
 mkdir -p "$notices"
 for pkg in $(sort -u "$stage/bundled"); do
     [ -f "/usr/share/doc/$pkg/copyright" ] && cp "/usr/share/doc/$pkg/copyright" "$notices/$pkg"
 done
+
+# What Debian's checker rightly says of a bundle, each with its reason.
+install -D -m 0644 "$dist/portable.lintian-overrides" \
+    "$root/usr/share/lintian/overrides/tallowick-calculator-portable"
 
 # Depends from what the bundle's objects link in the system; dpkg-shlibdeps
 # wants a source package around it.
@@ -77,7 +86,11 @@ done
     echo "Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)"
     echo "Depends: $depends"
 } >"$root/DEBIAN/control"
+# For dpkg --verify.
+(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
 name=$(awk '/^Package:/ {p=$2} /^Version:/ {v=$2} END {print p "_" v}' "$root/DEBIAN/control")
 mkdir -p "$out"
-dpkg-deb --root-owner-group -Zzstd --build "$root" "$out/${name}_$(dpkg --print-architecture).deb" >/dev/null
+# Debian's format wants gzip or xz members; xz would save a fifth of the size
+# for ten times the build time.
+dpkg-deb --root-owner-group -Zgzip -z6 --build "$root" "$out/${name}_$(dpkg --print-architecture).deb" >/dev/null
 echo "$out/${name}_$(dpkg --print-architecture).deb"

@@ -51,7 +51,8 @@ QNetworkRequest AlphaVantageProvider::request(const QUrl &base, const QuoteQuery
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("function"), QStringLiteral("TIME_SERIES_DAILY"));
     parameters.addQueryItem(QStringLiteral("symbol"), QuoteQuery::encoded(query.ticker('-')));
-    // The latest 100 sessions, more than HistoryDays hold.
+    // The latest 100 sessions, all its free tier gives: a record of 99 days,
+    // about 19 weeks or 3 months.
     parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("compact"));
     // The only place it takes the key; no message ever shows the address.
     parameters.addQueryItem(QStringLiteral("apikey"), QuoteQuery::encoded(key));

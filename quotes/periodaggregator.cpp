@@ -20,6 +20,26 @@ double price(const QString &text)
     return text.toDouble();
 }
 
+// One bar of the sorted daily bars [first, last): the first session's open,
+// the highest high, the lowest low, the last session's close, dated by the
+// last session. Where a session has prices none can have, so has the bar:
+// it keeps its date and no price.
+PriceBar merged(QList<PriceBar>::const_iterator first, QList<PriceBar>::const_iterator last)
+{
+    if (!std::all_of(first, last, [](const PriceBar &bar) { return bar.isPlausible(); }))
+        return dated((last - 1)->date);
+    PriceBar whole = *first;
+    for (++first; first != last; ++first) {
+        if (price(first->high) > price(whole.high))
+            whole.high = first->high;
+        if (price(first->low) < price(whole.low))
+            whole.low = first->low;
+        whole.close = first->close;
+        whole.date = first->date;
+    }
+    return whole;
+}
+
 }
 
 PeriodAggregator::PeriodAggregator(QuoteQuery::Period period, const ExchangeCalendar &calendar)
@@ -76,8 +96,10 @@ QuoteAnswer PeriodAggregator::bar(QList<PriceBar> daily, const QDateTime &now) c
         last = std::lower_bound(daily.cbegin(), last, dated(start(ended)), earlier);
 
     QuoteAnswer answer = made(daily.cbegin(), last);
-    if (answer.failure == QuoteFailure::None)
+    if (answer.failure == QuoteFailure::None) {
         settle(answer, ended, now);
+        answer.history = history(daily.cbegin(), last);
+    }
     return answer;
 }
 
@@ -91,19 +113,21 @@ QuoteAnswer PeriodAggregator::made(QList<PriceBar>::const_iterator first,
                        : std::lower_bound(first, last, dated(start((last - 1)->date)), earlier);
     if (period != QuoteQuery::Daily && session == first)
         return QuoteAnswer::failed(QuoteFailure::ShortHistory);
-    if (!std::all_of(session, last, [](const PriceBar &bar) { return bar.isPlausible(); }))
-        return QuoteAnswer::failed(QuoteFailure::BadAnswer);
+    const PriceBar whole = merged(session, last);
+    return whole.isPlausible() ? QuoteAnswer::of(whole) : QuoteAnswer::failed(QuoteFailure::BadAnswer);
+}
 
-    PriceBar whole = *session;
-    for (++session; session != last; ++session) {
-        if (price(session->high) > price(whole.high))
-            whole.high = session->high;
-        if (price(session->low) < price(whole.low))
-            whole.low = session->low;
-        whole.close = session->close;
-        whole.date = session->date;
+QList<PriceBar> PeriodAggregator::history(QList<PriceBar>::const_iterator first,
+                                          QList<PriceBar>::const_iterator last) const
+{
+    QList<PriceBar> bars;
+    for (auto session = first; session != last;) {
+        const auto end = std::upper_bound(session, last, dated(lastDay(session->date)), earlier);
+        if (period == QuoteQuery::Daily || session != first)
+            bars.append(merged(session, end));
+        session = end;
     }
-    return QuoteAnswer::of(whole);
+    return bars;
 }
 
 void PeriodAggregator::settle(QuoteAnswer &answer, const QDate &ended, const QDateTime &now) const

@@ -22,7 +22,8 @@ public:
     // before stands in. Fails with ShortHistory when the daily bars do not
     // reach back before that period's start, as its first sessions might be
     // missing, and with BadAnswer when a session it needs has implausible
-    // prices.
+    // prices. The answer's history holds the bars of the whole periods up to
+    // that one.
     QuoteAnswer bar(QList<PriceBar> daily, const QDateTime &now) const;
 
     // The last session of the newest period that has ended at now: a period
@@ -37,6 +38,11 @@ private:
     // The bar of the newest period among sorted daily bars [first, last).
     QuoteAnswer made(QList<PriceBar>::const_iterator first,
                      QList<PriceBar>::const_iterator last) const;
+    // The bar of each whole period among sorted daily bars [first, last),
+    // oldest first. The first period is whole only where a session before
+    // its start shows that none of its own is missing.
+    QList<PriceBar> history(QList<PriceBar>::const_iterator first,
+                            QList<PriceBar>::const_iterator last) const;
     // Whether the bar made for the period ending with ended is final at
     // now, and until when it stands.
     void settle(QuoteAnswer &answer, const QDate &ended, const QDateTime &now) const;

@@ -54,6 +54,10 @@ struct QuoteAnswer
     bool provisional = false;
     // A newer bar, or the final one, may exist from then on.
     QDateTime until;
+    // The bars of the period's sessions up to the one picked, oldest first,
+    // where asked for: the sessions the answer holds whole, a session with
+    // prices none can have dated but without prices.
+    QList<PriceBar> history;
 
     static QuoteAnswer failed(QuoteFailure failure);
     static QuoteAnswer of(const PriceBar &bar);

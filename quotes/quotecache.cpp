@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -21,20 +21,70 @@ QString QuoteCache::defaultDirectory()
            + QLatin1String("/quotes");
 }
 
+namespace {
+
+const char BarFile[] = "/bar.json";
+const char HistoryFile[] = "/history.json";
+
+// A bar as a row of texts: date, open, high, low, close.
+QJsonArray row(const PriceBar &bar)
+{
+    return {bar.date.toString(Qt::ISODate), bar.open, bar.high, bar.low, bar.close};
+}
+
+PriceBar barOf(const QJsonArray &row)
+{
+    return {QDate::fromString(row.at(0).toString(), Qt::ISODate), row.at(1).toString(),
+            row.at(2).toString(), row.at(3).toString(), row.at(4).toString()};
+}
+
+void write(const QString &path, const QJsonObject &entry)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+        file.commit();
+    }
+}
+
+QJsonObject read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                          : QJsonObject();
+}
+
+}
+
 // The symbol is encoded: no symbol ("..", "a/b") names a path outside its folder.
 QString QuoteCache::entryPath(const QString &provider, const QuoteQuery &query) const
 {
     return directory + QLatin1Char('/') + provider + QLatin1Char('/') + query.periodName()
-           + QLatin1String("/s-") + QuoteQuery::encoded(query.symbol()) + QLatin1String("/bar.json");
+           + QLatin1String("/s-") + QuoteQuery::encoded(query.symbol());
+}
+
+// Written before its bar by the same store: one that is not of the bar's
+// fetch, or ends elsewhere, belongs to another answer.
+std::optional<QList<PriceBar>> QuoteCache::history(const QString &folder, const QString &fetched,
+                                                   const QDate &date) const
+{
+    const QJsonObject entry = read(folder + QLatin1String(HistoryFile));
+    if (entry.value(QLatin1String("fetched")).toString() != fetched)
+        return std::nullopt;
+    QList<PriceBar> bars;
+    const QJsonArray rows = entry.value(QLatin1String("bars")).toArray();
+    for (const QJsonValue &value : rows)
+        bars.append(barOf(value.toArray()));
+    if (bars.isEmpty() || bars.last().date != date)
+        return std::nullopt;
+    return bars;
 }
 
 std::optional<QuoteAnswer> QuoteCache::find(const QString &provider, const QuoteQuery &query,
                                             const QDateTime &now) const
 {
-    QFile file(entryPath(provider, query));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
+    const QString folder = entryPath(provider, query);
+    const QJsonObject entry = read(folder + QLatin1String(BarFile));
     const auto text = [&entry](const char *name) {
         return entry.value(QLatin1String(name)).toString();
     };
@@ -49,15 +99,27 @@ std::optional<QuoteAnswer> QuoteCache::find(const QString &provider, const Quote
     QuoteAnswer answer = QuoteAnswer::of(bar);
     answer.provisional = entry.value(QLatin1String("provisional")).toBool();
     answer.until = until;
+    if (query.withHistory()) {
+        const std::optional<QList<PriceBar>> bars = history(folder, text("fetched"), bar.date);
+        if (!bars)
+            return std::nullopt;
+        answer.history = *bars;
+    }
     return answer;
 }
 
 void QuoteCache::store(const QString &provider, const QuoteQuery &query, const QDateTime &now,
                        const QuoteAnswer &answer) const
 {
-    const QString path = entryPath(provider, query);
-    if (!QDir().mkpath(QFileInfo(path).path()))
+    const QString folder = entryPath(provider, query);
+    if (!QDir().mkpath(folder))
         return;
+    const QString fetched = now.toUTC().toString(Qt::ISODate);
+    QJsonArray rows;
+    for (const PriceBar &session : answer.history)
+        rows.append(row(session));
+    write(folder + QLatin1String(HistoryFile),
+          {{QStringLiteral("fetched"), fetched}, {QStringLiteral("bars"), rows}});
     const PriceBar &bar = answer.bars.first();
     const QJsonObject entry{{QStringLiteral("date"), bar.date.toString(Qt::ISODate)},
                             {QStringLiteral("open"), bar.open},
@@ -65,11 +127,7 @@ void QuoteCache::store(const QString &provider, const QuoteQuery &query, const Q
                             {QStringLiteral("low"), bar.low},
                             {QStringLiteral("close"), bar.close},
                             {QStringLiteral("provisional"), answer.provisional},
-                            {QStringLiteral("fetched"), now.toUTC().toString(Qt::ISODate)},
+                            {QStringLiteral("fetched"), fetched},
                             {QStringLiteral("until"), answer.until.toUTC().toString(Qt::ISODate)}};
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact));
-        file.commit();
-    }
+    write(folder + QLatin1String(BarFile), entry);
 }

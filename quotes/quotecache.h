@@ -11,16 +11,19 @@
 // Answers kept on disk per provider, period and symbol, each until the moment
 // its answer said it stands (see PeriodAggregator::bar()), so a second click,
 // a restart or a table of ten rows costs no request until a newer bar may
-// exist. Safe to use from several threads: every entry is its own file,
-// written whole.
+// exist. Safe to use from several threads and programs: every entry is its
+// own file, written whole. The period's history lies beside its bar, read
+// only for a query that asks for it.
 class QuoteCache
 {
 public:
     explicit QuoteCache(const QString &directory = defaultDirectory());
 
+    // Nothing where a query with its history finds none stored with the bar.
     std::optional<QuoteAnswer> find(const QString &provider, const QuoteQuery &query,
                                     const QDateTime &now) const;
-    // Keeps the answer's bar, as it stands at now, until the answer's end.
+    // Keeps the answer's bar and history, as they stand at now, until the
+    // answer's end.
     void store(const QString &provider, const QuoteQuery &query, const QDateTime &now,
                const QuoteAnswer &answer) const;
 
@@ -28,7 +31,11 @@ public:
     static QString defaultDirectory();
 
 private:
+    // The entry's folder.
     QString entryPath(const QString &provider, const QuoteQuery &query) const;
+    // The history stored at fetched, ending with the bar of date.
+    std::optional<QList<PriceBar>> history(const QString &folder, const QString &fetched,
+                                           const QDate &date) const;
 
     QString directory;
 };

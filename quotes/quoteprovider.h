@@ -62,9 +62,11 @@ public:
     static QStringList ids();
 
 protected:
-    // Calendar days of daily bars a request asks for: the newest month that
-    // has ended and a session before it, whatever the day and the holidays.
-    static const int HistoryDays = 100;
+    // Calendar days of daily bars a request asks for: the 24 months that
+    // have ended last, the month before them and the one under way, whatever
+    // the day and the holidays. They hold the level record of every period
+    // and the bar the pages show.
+    static const int HistoryDays = 830;
 
     // path is percent-encoded.
     static QUrl endpoint(const QUrl &base, const QUrl &address, const QString &path);

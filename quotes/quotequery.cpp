@@ -3,6 +3,7 @@
 #include "core/scripttext.h"
 
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 const char QuoteQuery::ServiceHost[] = "query.tallowick.example";
 const char QuoteQuery::ServicePath[] = "/v1/public/yql";
@@ -38,9 +39,10 @@ QString classSeparated(const QString &symbol, QChar separator)
 
 }
 
-QuoteQuery::QuoteQuery(const QString &symbol, Period period)
+QuoteQuery::QuoteQuery(const QString &symbol, Period period, Content content)
     : sym(normalised(symbol))
     , per(period)
+    , wanted(content)
 {
 }
 
@@ -70,7 +72,9 @@ std::optional<QuoteQuery> QuoteQuery::fromRequest(const QUrl &url)
     if (start < 0 || end < start + 3)
         return std::nullopt;
     const int symbolStart = start + int(qstrlen(SymbolStart));
-    return QuoteQuery(statement.mid(symbolStart, end - symbolStart), period);
+    const bool record = QUrlQuery(url).queryItemValue(QStringLiteral("record")) == QLatin1String("1");
+    return QuoteQuery(statement.mid(symbolStart, end - symbolStart), period,
+                      record ? WithHistory : BarOnly);
 }
 
 QString QuoteQuery::periodName() const

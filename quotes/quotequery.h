@@ -16,6 +16,9 @@ public:
     enum Period { Daily, Weekly, Monthly };
     static const QList<Period> Periods;
 
+    // Whether the answer brings the period's history besides its bar.
+    enum Content { BarOnly, WithHistory };
+
     // The host and path the pages send their quote requests to.
     static const char ServiceHost[];
     static const char ServicePath[];
@@ -24,15 +27,19 @@ public:
 
     // The symbol is everything between "?s=" and the statement's final
     // "&g=d\"" (or w, m), so symbols holding '&', blanks or quotes survive.
+    // A page asks for the level record too with "record=1" beside the
+    // statement: the answer then brings the history the record is made of.
     // Nothing when the statement is not a quote query.
     static std::optional<QuoteQuery> fromRequest(const QUrl &url);
 
     // The symbol is kept normalised(): the cache and the requests know it
     // in that form only.
-    QuoteQuery(const QString &symbol = QString(), Period period = Daily);
+    QuoteQuery(const QString &symbol = QString(), Period period = Daily,
+               Content content = BarOnly);
 
     QString symbol() const { return sym; }
     Period period() const { return per; }
+    bool withHistory() const { return wanted == WithHistory; }
     // Names the period in cache entries.
     QString periodName() const;
     // The symbol as a provider writes it: a class share's letter after
@@ -51,6 +58,7 @@ public:
 private:
     QString sym;
     Period per;
+    Content wanted;
 };
 
 #endif // QUOTEQUERY_H

@@ -19,8 +19,9 @@ namespace {
 const int WaitSlackMs = 250;
 
 // The bar that answers the query. The provider's daily bars make the bars
-// of every period, and all of them are kept in the cache for the session: a
-// day, a week and a month of one symbol cost one request.
+// of every period, and all of them are kept in the cache for the session
+// with their history: a day, a week and a month of one symbol, and their
+// records, cost one request.
 QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer &answer,
                    const QuoteCache &cache)
 {
@@ -35,6 +36,8 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
         if (period == job.query.period())
             asked = bar;
     }
+    if (!job.query.withHistory())
+        asked.history.clear();
     return asked;
 }
 

@@ -13,5 +13,5 @@ if [ "$runs" = soak ]; then
     exec "$root/scripts/offline.sh" "$root/tests/isolate.sh" "$root/bench/soak.sh" "$build" "${2:-200}"
 fi
 "$root/scripts/build.sh" --target tallowick-calculator bench_bareview bench_pageview bench_startup bench_table \
-    bench_quotes bench_board quote-provider-standin >&2
+    bench_quotes bench_board bench_record bench_chart quote-provider-standin >&2
 exec "$root/scripts/offline.sh" "$root/bench/run.sh" "$build" "$runs"

@@ -1,6 +1,7 @@
 #include "table/calctable.h"
 #include "ui_calctable.h"
 
+#include "common/levelexport.h"
 #include "common/linkrouting.h"
 #include "common/windowkeys.h"
 #include "quotes/quoteservice.h"
@@ -23,8 +24,11 @@ CalcTable::CalcTable(QWidget *parent)
     , ui(new Ui::CalcTable)
 {
     ui->setupUi(this);
+    ui->verticalLayout_2->setMenuBar(ui->menuBar);
     WindowKeys::addQuit(this);
     WindowKeys::addClose(this, QKeySequence(Qt::CTRL | Qt::Key_W));
+    auto *levels = new LevelExport(this, ui->webView);
+    levels->attach(ui->actionExport_Levels, ui->actionCopy, ui->actionPrint);
 
     // Both installed before the page loads: the page's load handler reads
     // the restored cookies, and its quote requests go through the gateway.

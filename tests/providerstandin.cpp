@@ -2,6 +2,7 @@
 
 #include "httpstub.h"
 #include "movingmarket.h"
+#include "quotes/exchangecalendar.h"
 
 #include <QDateTime>
 #include <QMutexLocker>
@@ -10,50 +11,133 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <cmath>
+
 const char ProviderStandIn::GoodKey[] = "good-key";
 
 namespace {
 
 struct Bar
 {
-    const char *date;
+    QDate date;
     double open, high, low, close;
+    // The split that took effect that day, as Tiingo gives it.
+    double split = 1;
 };
 
-// Oldest first, six weeks of sessions; 16 February is a holiday. Decimals
-// are given the way each provider writes them.
-const Bar Bars[] = {
-    {"2026-01-29", 149.47, 151.17, 147.01, 147.38},
-    {"2026-01-30", 147.49, 147.82, 145.31, 146.68},
-    {"2026-02-02", 145.29, 145.65, 144.48, 144.89},
-    {"2026-02-03", 144.66, 147.1, 143.95, 146.62},
-    {"2026-02-04", 147.0, 151.22, 145.89, 149.69},
-    {"2026-02-05", 151.12, 153.29, 147.53, 148.4},
-    {"2026-02-06", 147.33, 148.24, 142.96, 145.04},
-    {"2026-02-09", 144.08, 146.24, 143.02, 144.57},
-    {"2026-02-10", 144.71, 145.05, 141.42, 142.09},
-    {"2026-02-11", 142.63, 143.55, 140.65, 142.2},
-    {"2026-02-12", 142.06, 144.09, 139.05, 140.86},
-    {"2026-02-13", 140.09, 141.95, 137.88, 140.54},
-    {"2026-02-17", 141.23, 143.68, 139.49, 139.96},
-    {"2026-02-18", 139.71, 141.8, 138.39, 141.25},
-    {"2026-02-19", 139.87, 142.84, 138.35, 140.88},
-    {"2026-02-20", 142.01, 143.81, 139.32, 140.89},
-    {"2026-02-23", 141.13, 143.26, 138.5, 140.87},
-    {"2026-02-24", 140.79, 142.11, 138.98, 141.77},
-    {"2026-02-25", 142.21, 147.26, 141.36, 145.17},
-    {"2026-02-26", 144.83, 146.09, 143.57, 145.84},
-    {"2026-02-27", 144.84, 145.18, 140.57, 142.54},
-    {"2026-03-02", 141.43, 142.53, 137.72, 139.92},
-    {"2026-03-03", 138.66, 140.12, 136.13, 138.36},
-    {"2026-03-04", 139.32, 142.34, 138.16, 141.5},
-    {"2026-03-05", 141.08, 145.79, 140.53, 143.39},
-    {"2026-03-06", 142.42, 143.16, 139.49, 140.81},
-    {"2026-03-09", 141.08, 141.29, 138.5, 139.66},
-    {"2026-03-10", 166.0, 168.4, 165.25, 167.95},
-    {"2026-03-11", 168.0, 170.25, 167.5, 169.9},
-    {"2026-03-12", 171.0, 172.75, 170.5, 172.1},
+// The last six weeks of every stock, oldest first; 16 February is a
+// holiday, and 10 March opens far above the 9th's high. Decimals are given
+// the way each provider writes them.
+const Bar Recent[] = {
+    {QDate(2026, 1, 29), 149.47, 151.17, 147.01, 147.38},
+    {QDate(2026, 1, 30), 147.49, 147.82, 145.31, 146.68},
+    {QDate(2026, 2, 2), 145.29, 145.65, 144.48, 144.89},
+    {QDate(2026, 2, 3), 144.66, 147.1, 143.95, 146.62},
+    {QDate(2026, 2, 4), 147.0, 151.22, 145.89, 149.69},
+    {QDate(2026, 2, 5), 151.12, 153.29, 147.53, 148.4},
+    {QDate(2026, 2, 6), 147.33, 148.24, 142.96, 145.04},
+    {QDate(2026, 2, 9), 144.08, 146.24, 143.02, 144.57},
+    {QDate(2026, 2, 10), 144.71, 145.05, 141.42, 142.09},
+    {QDate(2026, 2, 11), 142.63, 143.55, 140.65, 142.2},
+    {QDate(2026, 2, 12), 142.06, 144.09, 139.05, 140.86},
+    {QDate(2026, 2, 13), 140.09, 141.95, 137.88, 140.54},
+    {QDate(2026, 2, 17), 141.23, 143.68, 139.49, 139.96},
+    {QDate(2026, 2, 18), 139.71, 141.8, 138.39, 141.25},
+    {QDate(2026, 2, 19), 139.87, 142.84, 138.35, 140.88},
+    {QDate(2026, 2, 20), 142.01, 143.81, 139.32, 140.89},
+    {QDate(2026, 2, 23), 141.13, 143.26, 138.5, 140.87},
+    {QDate(2026, 2, 24), 140.79, 142.11, 138.98, 141.77},
+    {QDate(2026, 2, 25), 142.21, 147.26, 141.36, 145.17},
+    {QDate(2026, 2, 26), 144.83, 146.09, 143.57, 145.84},
+    {QDate(2026, 2, 27), 144.84, 145.18, 140.57, 142.54},
+    {QDate(2026, 3, 2), 141.43, 142.53, 137.72, 139.92},
+    {QDate(2026, 3, 3), 138.66, 140.12, 136.13, 138.36},
+    {QDate(2026, 3, 4), 139.32, 142.34, 138.16, 141.5},
+    {QDate(2026, 3, 5), 141.08, 145.79, 140.53, 143.39},
+    {QDate(2026, 3, 6), 142.42, 143.16, 139.49, 140.81},
+    {QDate(2026, 3, 9), 141.08, 141.29, 138.5, 139.66},
+    {QDate(2026, 3, 10), 166.0, 168.4, 165.25, 167.95},
+    {QDate(2026, 3, 11), 168.0, 170.25, 167.5, 169.9},
+    {QDate(2026, 3, 12), 171.0, 172.75, 170.5, 172.1},
 };
+
+const QDate HistoryStart(2023, 10, 2);
+// A two-for-one split: Tiingo's and Alpha Vantage's prices before it are
+// as traded, twice the adjusted ones Twelve Data gives.
+const QDate SplitDay(2025, 6, 2);
+
+double cents(double price)
+{
+    return std::round(price * 100) / 100;
+}
+
+// Deterministic, and different for each stock: its letters are the seed,
+// so BRK-A and BRK.A are one stock.
+class Dice
+{
+public:
+    explicit Dice(const QString &ticker)
+    {
+        for (const QChar c : ticker) {
+            if (c.isLetterOrNumber())
+                state = state * 131 + c.unicode();
+        }
+    }
+    // Evenly between -1 and 1.
+    double roll()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(state >> 11) / double(1ULL << 52) - 1;
+    }
+
+private:
+    quint64 state = 88172645463325252ULL;
+};
+
+// The sessions before the last six weeks, back to HistoryStart, made
+// backwards from the first of them: quiet months and wild ones, overnight
+// gaps of several percent now and then.
+QList<Bar> earlier(const QString &ticker)
+{
+    Dice dice(ticker);
+    QList<Bar> bars;
+    double nextOpen = Recent[0].open;
+    double swing = 0.01;
+    for (QDate day = Recent[0].date.addDays(-1); day >= HistoryStart; day = day.addDays(-1)) {
+        if (!ExchangeCalendar::isSession(day))
+            continue;
+        if (bars.isEmpty() || day.month() != bars.first().date.month())
+            swing = 0.004 + 0.02 * (dice.roll() + 1) / 2;
+        const double gap = dice.roll() > 0.93 ? 0.05 * dice.roll() : 0.003 * dice.roll();
+        const double close = cents(nextOpen / (1 + gap));
+        const double open = cents(close / (1 + swing * dice.roll()));
+        const double high = cents(std::max(open, close) * (1 + swing * (dice.roll() + 1) / 2));
+        const double low = cents(std::min(open, close) * (1 - swing * (dice.roll() + 1) / 2));
+        bars.prepend({day, open, high, low, close, day == SplitDay ? 2.0 : 1.0});
+        nextOpen = open;
+    }
+    return bars;
+}
+
+// Every session of the stock, oldest first, split-adjusted.
+QList<Bar> history(const QString &ticker)
+{
+    QList<Bar> bars = earlier(ticker);
+    for (const Bar &bar : Recent)
+        bars.append(bar);
+    return bars;
+}
+
+// As traded: the prices before the split, undone.
+Bar asTraded(Bar bar)
+{
+    const double factor = bar.date < SplitDay ? 2 : 1;
+    bar.open *= factor;
+    bar.high *= factor;
+    bar.low *= factor;
+    bar.close *= factor;
+    return bar;
+}
 
 enum class Provider { Tiingo, TwelveData, AlphaVantage, None };
 
@@ -75,7 +159,8 @@ QByteArray fixed(double value, int decimals)
     return QByteArray::number(value, 'f', decimals);
 }
 
-QByteArray tiingo(Case what, const QString &ticker)
+// From startDate on; without it, Tiingo gives the last session only.
+QByteArray tiingo(Case what, const QString &ticker, const QString &startDate = QString())
 {
     switch (what) {
     case Case::Refused:
@@ -88,14 +173,22 @@ QByteArray tiingo(Case what, const QString &ticker)
                                   R"({"detail":"Error: You have run over your hourly request allocation."})");
     default: break;
     }
+    QList<Bar> bars = history(ticker);
+    const QDate start = QDate::fromString(startDate, Qt::ISODate);
+    if (!start.isValid())
+        bars = bars.mid(bars.size() - 1);
     QByteArrayList rows;
-    for (const Bar &bar : Bars) {
-        rows << QByteArray(R"({"date":")") + bar.date + R"(T00:00:00.000Z","close":)"
+    for (const Bar &adjusted : qAsConst(bars)) {
+        if (adjusted.date < start)
+            continue;
+        const Bar bar = asTraded(adjusted);
+        rows << R"({"date":")" + bar.date.toString(Qt::ISODate).toLatin1() + R"(T00:00:00.000Z","close":)"
                     + QByteArray::number(bar.close) + R"(,"high":)" + QByteArray::number(bar.high)
                     + R"(,"low":)" + QByteArray::number(bar.low) + R"(,"open":)"
                     + QByteArray::number(bar.open)
                     + R"(,"volume":3512000,"adjClose":1.0,"adjHigh":1.0,"adjLow":1.0,"adjOpen":1.0,)"
-                      R"("adjVolume":3512000,"divCash":0.0,"splitFactor":1.0})";
+                      R"("adjVolume":3512000,"divCash":0.0,"splitFactor":)"
+                    + QByteArray::number(bar.split, 'f', 1) + '}';
     }
     return json('[' + rows.join(',') + ']');
 }
@@ -115,15 +208,17 @@ QByteArray twelveDataError(Case what, const QString &symbol)
     }
 }
 
-QByteArray twelveData(Case what, const QString &symbol)
+// The newest outputSize sessions, newest first.
+QByteArray twelveData(Case what, const QString &symbol, int outputSize = 0)
 {
     const QByteArray error = twelveDataError(what, symbol);
     if (!error.isEmpty())
         return json(error);
+    const QList<Bar> bars = history(symbol);
     QByteArrayList rows;
-    for (int i = int(std::size(Bars)) - 1; i >= 0; --i) {
-        const Bar &bar = Bars[i];
-        rows << QByteArray(R"({"datetime":")") + bar.date + R"(","open":")" + fixed(bar.open, 5)
+    for (int i = bars.size() - 1; i >= qMax(0, bars.size() - outputSize); --i) {
+        const Bar &bar = bars.at(i);
+        rows << R"({"datetime":")" + bar.date.toString(Qt::ISODate).toLatin1() + R"(","open":")" + fixed(bar.open, 5)
                     + R"(","high":")" + fixed(bar.high, 5) + R"(","low":")" + fixed(bar.low, 5)
                     + R"(","close":")" + fixed(bar.close, 5) + R"(","volume":"3512000"})";
     }
@@ -133,7 +228,8 @@ QByteArray twelveData(Case what, const QString &symbol)
                 + rows.join(',') + R"(],"status":"ok"})");
 }
 
-QByteArray alphaVantage(Case what, const QString &symbol)
+// The newest 100 sessions, or all of them for outputsize=full; as traded.
+QByteArray alphaVantage(Case what, const QString &symbol, bool full = false)
 {
     switch (what) {
     case Case::Refused:
@@ -144,15 +240,18 @@ QByteArray alphaVantage(Case what, const QString &symbol)
         return json(R"({"Information":"Thank you for using Alpha Vantage! Our standard API rate limit is 25 requests per day."})");
     default: break;
     }
+    const QList<Bar> bars = history(symbol);
     QByteArrayList days;
-    for (const Bar &bar : Bars) {
-        days << QByteArray("\"") + bar.date + R"(":{"1. open":")" + fixed(bar.open, 4)
+    for (int i = full ? 0 : qMax(0, bars.size() - 100); i < bars.size(); ++i) {
+        const Bar bar = asTraded(bars.at(i));
+        days << '"' + bar.date.toString(Qt::ISODate).toLatin1() + R"(":{"1. open":")" + fixed(bar.open, 4)
                     + R"(","2. high":")" + fixed(bar.high, 4) + R"(","3. low":")" + fixed(bar.low, 4)
                     + R"(","4. close":")" + fixed(bar.close, 4) + R"(","5. volume":"3512000"})";
     }
     return json(R"({"Meta Data":{"1. Information":"Daily Prices (open, high, low, close) and Volumes",)"
                 R"("2. Symbol":")" + symbol.toUtf8()
-                + R"(","3. Last Refreshed":"2026-03-12","4. Output Size":"Compact","5. Time Zone":"US/Eastern"},)"
+                + R"(","3. Last Refreshed":"2026-03-12","4. Output Size":")" + (full ? "Full size" : "Compact")
+                + R"(","5. Time Zone":"US/Eastern"},)"
                   R"x("Time Series (Daily)":{)x" + days.join(',') + "}}");
 }
 
@@ -339,7 +438,7 @@ void ProviderStandIn::setLivePrice(const QString &ticker, double price)
 double ProviderStandIn::livePrice(const QString &ticker) const
 {
     QMutexLocker lock(&mutex);
-    return livePrices.value(ticker, std::end(Bars)[-1].close);
+    return livePrices.value(ticker, std::end(Recent)[-1].close);
 }
 
 // Tiingo leaves out what it does not know; Twelve Data answers one symbol
@@ -434,8 +533,14 @@ QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &a
     default: break;
     }
     switch (provider) {
-    case Provider::Tiingo: return tiingo(what, ticker);
-    case Provider::TwelveData: return twelveData(what, ticker);
-    default: return alphaVantage(what, ticker);
+    case Provider::Tiingo:
+        return tiingo(what, ticker, query.queryItemValue(QStringLiteral("startDate")));
+    case Provider::TwelveData:
+        return twelveData(what, ticker, query.hasQueryItem(QStringLiteral("outputsize"))
+                                            ? query.queryItemValue(QStringLiteral("outputsize")).toInt()
+                                            : 30);
+    default:
+        return alphaVantage(what, ticker,
+                            query.queryItemValue(QStringLiteral("outputsize")) == QLatin1String("full"));
     }
 }

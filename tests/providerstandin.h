@@ -28,9 +28,16 @@ class QUrlQuery;
 // (for scripts). Tiingo's answer is taken at 10:00 New York on the session
 // after the last bar, plus the time the stand-in has run.
 //
-// Every stock has the same six weeks of daily bars, 2026-01-29 to 2026-03-12
-// (see providerstandin.cpp); a class share is known only in the provider's own
-// notation (BRK-A, or BRK.A at Twelve Data). Any key but GoodKey is refused,
+// Every stock has daily bars from 2023-10-02 to 2026-03-12, the last six
+// weeks the same for all, the sessions before them a stock's own, with quiet
+// and wild months, overnight gaps, and a two-for-one split on 2025-06-02
+// (see providerstandin.cpp). Each provider gives what it is asked for, as it
+// would: Tiingo from startDate (without it the last session only), Twelve
+// Data the newest outputsize sessions (30 unless asked), split-adjusted,
+// Alpha Vantage the newest 100 (all with outputsize=full); Tiingo's rows
+// before the split are as traded, with its splitFactor, and so are Alpha
+// Vantage's. A class share is known only in the provider's own notation
+// (BRK-A, or BRK.A at Twelve Data). Any key but GoodKey is refused,
 // and so is a key where the provider does not take it: Tiingo's and Twelve
 // Data's in the Authorization header only, Alpha Vantage's in the address.
 // Some symbols answer in the provider's way of saying so:

@@ -143,7 +143,7 @@ void TestSupport::answerQuotes(QWebFrame *frame, const QVariantMap &sessions)
     const QString known = QString::fromUtf8(
         QJsonDocument(QJsonObject::fromVariantMap(sessions)).toJson(QJsonDocument::Compact));
     eval(frame, QStringLiteral(
-        "requestQuoteCells = function (symbol) {"
+        "requestQuote = function (symbol) {"
         "  var sessions = %1;"
         "  if (!sessions.hasOwnProperty(symbol)) throw new Error('no answer');"
         "  var answer = document.implementation.createDocument(null, 'results', null);"
@@ -152,7 +152,10 @@ void TestSupport::answerQuotes(QWebFrame *frame, const QVariantMap &sessions)
         "    cell.appendChild(answer.createTextNode(text));"
         "    answer.documentElement.appendChild(cell);"
         "  });"
-        "  return answer.getElementsByTagName('p');"
+        "  return answer;"
+        "};"
+        "requestQuoteCells = function (symbol) {"
+        "  return requestQuote(symbol).getElementsByTagName('p');"
         "};").arg(known));
 }
 

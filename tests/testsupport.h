@@ -38,7 +38,8 @@ void click(QWebView *view, QWebFrame *frame, const QString &selector);
 // Clicks the element to focus it, then types text with real key events.
 void typeInto(QWebView *view, QWebFrame *frame, const QString &selector, const QString &text);
 
-// Replaces the page's quote request (requestQuoteCells) with answers made
+// Replaces the page's quote requests (requestQuote and the cells of its
+// answer) with answers made
 // in the page: a symbol named in sessions gets the cells of that session,
 // prices 171.00, 172.75, 170.50 and 172.10; any other fails as a request
 // that fails does.

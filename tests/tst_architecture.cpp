@@ -15,6 +15,7 @@ const QHash<QString, int> Floors = {
     {QStringLiteral("webquotes"), 2},
     {QStringLiteral("about"), 3},
     {QStringLiteral("board"), 3},
+    {QStringLiteral("chart"), 3},
     {QStringLiteral("help"), 3},
     {QStringLiteral("quotesource"), 3},
     {QStringLiteral("table"), 3},

@@ -1,4 +1,5 @@
 #include "app/tallowickcalculator.h"
+#include "common/calculatorview.h"
 #include "common/webconfig.h"
 #include "messagesite.h"
 #include "testsupport.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void linksLeavePageInPlace_data();
     void linksLeavePageInPlace();
     void messageFrameCannotNavigateWindow();
+    void levelSheet_data();
+    void levelSheet();
 
 private:
     QWebFrame *calcFrame() const;
@@ -533,6 +536,59 @@ void TestCalcPage::messageFrameCannotNavigateWindow()
     QCOMPARE(raised.at(0).at(0).toUrl(), QUrl(QStringLiteral("http://www.tallowick.example/offer")));
     QCOMPARE(raised.at(1).at(0).toUrl(), QUrl(QStringLiteral("http://www.tallowick.example/top")));
     QCOMPARE(frameAddress(), QString::fromLatin1(CalcPage));
+}
+
+void TestCalcPage::levelSheet_data()
+{
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<QString>("session");
+
+    QTest::newRow("fetched") << true << "2026-03-12";
+    QTest::newRow("typed") << false << "";
+}
+
+// What the main window exports, copies and prints of the calculator: a row
+// for each field, keyed and named as the pivot methods page gives the
+// Tallowick method's levels, with the session of fetched prices. The menu
+// page has no levels.
+void TestCalcPage::levelSheet()
+{
+    QFETCH(bool, fetched);
+    QFETCH(QString, session);
+
+    clearFields();
+    TestSupport::answerQuotes(calcFrame(), {{QStringLiteral("IBM"), QStringLiteral("2026-03-12")}});
+    enter("symbol", QStringLiteral("IBM"));
+    if (fetched) {
+        TestSupport::click(view, calcFrame(), QStringLiteral("#symb_get"));
+    } else {
+        enter("A", QStringLiteral("25.40"));
+        enter("B", QStringLiteral("24.10"));
+        enter("C", QStringLiteral("25.00"));
+    }
+    TestSupport::click(view, calcFrame(), QStringLiteral("input[value='Calculate']"));
+
+    const struct { const char *id, *key, *name; } levels[] = {
+        {"G", "R2", "Second Resistance"}, {"E", "R1", "First Resistance"}, {"K", "SR", "Sub-Resistance"},
+        {"D", "P", "Pivot"}, {"L", "SS", "Sub-Support"}, {"F", "S1", "First Support"},
+        {"H", "S2", "Second Support"}, {"I", "S3", "Third Support"}, {"J", "PS", "Profit Spread"}};
+    QStringList expected;
+    for (const auto &level : levels) {
+        QVERIFY(!value(level.id).isEmpty());
+        expected << QStringList{"IBM", "day", session, "tallowick", level.key, level.name, value(level.id)}
+                        .join(QLatin1Char('|'));
+    }
+    const std::optional<LevelSheet> sheet = static_cast<CalculatorView *>(view)->levelSheet();
+    QVERIFY(sheet);
+    QStringList rows;
+    for (const QStringList &row : sheet->rows.rows())
+        rows << row.join(QLatin1Char('|'));
+    QCOMPARE(rows, expected);
+    QCOMPARE(sheet->rows.header(), (QStringList{"symbol", "period", "session", "method", "level", "name", "value"}));
+    QCOMPARE(sheet->title, QString::fromUtf8("IBM — Tallowick"));
+
+    openMenu();
+    QVERIFY(!static_cast<CalculatorView *>(view)->levelSheet());
 }
 
 QTEST_MAIN(TestCalcPage)

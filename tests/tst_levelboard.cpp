@@ -174,14 +174,16 @@ void TestLevelBoard::opensWithinTheScreen()
 {
     const QRect room = board->screen()->availableGeometry();
     QVERIFY2(board->width() <= room.width(), qPrintable(QStringLiteral("%1 > %2").arg(board->width()).arg(room.width())));
+    // Room enough at twice the scale on a screen 1280 pixels wide.
+    QVERIFY2(board->minimumSizeHint().width() <= 640, qPrintable(QString::number(board->minimumSizeHint().width())));
 
     // A place kept from a larger screen is brought back inside this one.
-    board->setGeometry(room.left() + 40, room.top() + 30, 720, 300);
+    const QSize kept = board->minimumSizeHint() + QSize(20, 20);
+    board->setGeometry(QRect(room.topLeft() + QPoint(40, 30), kept));
     board->close();
-    const QByteArray kept = Config::get(Config::BoardGeometry).toByteArray();
-    QVERIFY(!kept.isEmpty());
+    QVERIFY(!Config::get(Config::BoardGeometry).toByteArray().isEmpty());
     board.reset(new LevelBoard(watch.data()));
-    QCOMPARE(board->size(), QSize(720, 300));
+    QCOMPARE(board->size(), kept);
     QCOMPARE(board->pos(), QPoint(room.left() + 40, room.top() + 30));
 
     QWidget wide;

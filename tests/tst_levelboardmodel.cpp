@@ -15,9 +15,33 @@ const PivotLevels Levels = {
 
 const PriceBar Bar{QDate(2026, 3, 12), "100.00", "110.00", "95.00", "100.00"};
 
-QString cell(const LevelBoardModel &model, int row, int column)
+QString cell(const LevelBoardModel &model, int row, int column, int role = Qt::DisplayRole)
 {
-    return model.data(model.index(row, column)).toString();
+    return model.data(model.index(row, column), role).toString();
+}
+
+// Four sessions after the first tried against Levels, whatever the bar
+// before: First Resistance and the pivot reached twice and held, First
+// Support reached once, not held; Second Resistance never reached.
+LevelRecord record()
+{
+    const QList<PriceBar> history = {
+        {QDate(2026, 3, 6), "100.00", "101.00", "99.00", "100.00"},
+        {QDate(2026, 3, 9), "100.00", "110.00", "100.00", "102.00"},
+        {QDate(2026, 3, 10), "94.00", "95.00", "85.00", "86.00"},
+        {QDate(2026, 3, 11), "105.50", "106.00", "100.00", "105.50"},
+        {QDate(2026, 3, 12), "100.00", "100.00", "95.00", "96.00"},
+    };
+    return LevelRecord(history, QuoteQuery::Daily, [](const QList<PriceBar> &bars) {
+        LevelSeries series;
+        for (const PivotLevel &level : Levels)
+            series.keys << level.key;
+        for (int i = 0; i < bars.size(); ++i) {
+            for (const PivotLevel &level : Levels)
+                series.values << level.value;
+        }
+        return series;
+    });
 }
 
 }
@@ -29,6 +53,8 @@ class TestLevelBoardModel : public QObject
 private Q_SLOTS:
     void priceAmongLevels_data();
     void priceAmongLevels();
+    void reachedBesideNearestLevels_data();
+    void reachedBesideNearestLevels();
     void rowsFollowTheTable();
 };
 
@@ -65,6 +91,49 @@ void TestLevelBoardModel::priceAmongLevels()
     QCOMPARE(cell(model, 0, LevelBoardModel::Above), above);
     QCOMPARE(cell(model, 0, LevelBoardModel::Change), change);
     QCOMPARE(cell(model, 0, LevelBoardModel::Session), QStringLiteral("2026-03-12"));
+}
+
+void TestLevelBoardModel::reachedBesideNearestLevels_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("below");
+    QTest::addColumn<QString>("belowTip");
+    QTest::addColumn<QString>("above");
+    QTest::addColumn<QString>("aboveTip");
+
+    QTest::newRow("both reached")
+        << 104.5 << "First Resistance 104.000  0.48 %"
+        << "First Resistance was reached in 2 of the last 4 days (50.0 %) and held in 2 of those (100.0 %)."
+        << "Pivot 105.000  0.48 %"
+        << "Pivot was reached in 2 of the last 4 days (50.0 %) and held in 2 of those (100.0 %).";
+    QTest::newRow("one never reached, none beyond")
+        << 125.0 << "Second Resistance 120.000  4.00 %"
+        << "Second Resistance was not reached in the last 4 days." << "above the highest level" << "";
+    QTest::newRow("reached, never held")
+        << 80.0 << "below the lowest level" << ""
+        << "First Support 90.000  12.50 %"
+        << "First Support was reached in 1 of the last 4 days (25.0 %) and held in 0 of those (0.0 %).";
+}
+
+// How often the nearest levels were reached and held, in the tips of their
+// cells; the cells say what they said without a record.
+void TestLevelBoardModel::reachedBesideNearestLevels()
+{
+    QFETCH(double, price);
+    QFETCH(QString, below);
+    QFETCH(QString, belowTip);
+    QFETCH(QString, above);
+    QFETCH(QString, aboveTip);
+
+    LevelBoardModel model;
+    model.setSymbols({QStringLiteral("IBM")}, {});
+    model.setLevels(0, Bar, Levels, 100);
+    model.setRecord(0, {}, record());
+    model.setPrice(0, {price, QString::number(price, 'f', 2), QDateTime::currentDateTime()});
+    QCOMPARE(cell(model, 0, LevelBoardModel::Below), below);
+    QCOMPARE(cell(model, 0, LevelBoardModel::Below, Qt::ToolTipRole), belowTip);
+    QCOMPARE(cell(model, 0, LevelBoardModel::Above), above);
+    QCOMPARE(cell(model, 0, LevelBoardModel::Above, Qt::ToolTipRole), aboveTip);
 }
 
 // Rows keep their levels and prices when the table changes around them;

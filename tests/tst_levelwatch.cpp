@@ -72,33 +72,36 @@ void TestLevelWatch::status_data()
     // asked: a request for live prices went out; priced: its prices reached the rows.
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("priced");
+    // The sessions of the levels' record: what the provider's one request holds.
+    QTest::addColumn<int>("recorded");
 
     const QString good = QLatin1String(ProviderStandIn::GoodKey);
     const QDate friday(2026, 3, 13);
     const QDateTime session = newYork(friday, 10);
     const QStringList ibm{"IBM"};
 
-    QTest::newRow("live prices") << "tiingo" << good << ibm << session << "Prices of" << true << true << true;
+    QTest::newRow("live prices") << "tiingo" << good << ibm << session << "Prices of" << true << true << true
+                                << 250;
     QTest::newRow("Twelve Data's live prices") << "twelvedata" << good << ibm << session << "Prices of"
-                                               << true << true << true;
+                                               << true << true << true << 250;
     QTest::newRow("no quote source") << "none" << "" << ibm << session
                                      << "No quote source: choose one under Tools, Quote Source…" << false
-                                     << false << false;
+                                     << false << false << 0;
     QTest::newRow("Alpha Vantage: the levels only")
         << "alphavantage" << good << ibm << session << "Live prices need Tiingo or Twelve Data" << true
-        << false << false;
+        << false << false << 99;
     QTest::newRow("key refused") << "tiingo" << "bad-key" << ibm << session
-                                 << "Tiingo: the API key was refused" << false << true << false;
+                                 << "Tiingo: the API key was refused" << false << true << false << 0;
     QTest::newRow("limit reached") << "twelvedata" << good << QStringList{"LIMIT"} << session
-                                   << "Twelve Data: the request limit is reached" << false << true << false;
+                                   << "Twelve Data: the request limit is reached" << false << true << false << 0;
     QTest::newRow("a symbol without a live price")
         << "tiingo" << good << QStringList{"IBM", "NOSUCH"} << session << "No live price for NOSUCH" << true
-        << true << true;
+        << true << true << 250;
     QTest::newRow("market closed: nothing asked by the clock")
         << "tiingo" << good << ibm << newYork(friday.addDays(1), 12) << "Market closed: the session opens"
-        << true << false << false;
+        << true << false << false << 250;
     QTest::newRow("no symbols") << "tiingo" << good << QStringList() << session
-                                << "The table has no symbols" << false << false << false;
+                                << "The table has no symbols" << false << false << false << 0;
 }
 
 void TestLevelWatch::status()
@@ -111,6 +114,7 @@ void TestLevelWatch::status()
     QFETCH(bool, levels);
     QFETCH(bool, asked);
     QFETCH(bool, priced);
+    QFETCH(int, recorded);
 
     storeTable(symbols);
     QuoteService service;
@@ -123,6 +127,8 @@ void TestLevelWatch::status()
     QCOMPARE(rows->rowCount(), symbols.size());
     if (levels)
         QTRY_VERIFY(!rows->row(0).levels.isEmpty());
+    if (rows->rowCount() > 0)
+        QCOMPARE(rows->row(0).record.sessions(), recorded);
     if (priced)
         QTRY_VERIFY(rows->row(0).price.time.isValid());
     const QStringList requests = standIn.requests();

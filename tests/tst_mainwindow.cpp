@@ -1,6 +1,7 @@
 #include "about/about.h"
 #include "app/tallowickcalculator.h"
 #include "board/levelboard.h"
+#include "chart/levelchart.h"
 #include "common/webconfig.h"
 #include "help/abouthelp.h"
 #include "help/helpsystem.h"
@@ -11,11 +12,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QWebFrame>
 #include <QWebView>
 
 using TestSupport::topLevel;
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void windowKeys();
     void boardKey_data();
     void boardKey();
+    void chartKey_data();
+    void chartKey();
     void tabOrder_data();
     void tabOrder();
 
@@ -97,8 +102,10 @@ void TestMainWindow::menus()
         }
         contents << entries.join(QLatin1Char('|'));
     }
-    QCOMPARE(titles, QStringList({"&File", "&Tools", "&Help"}));
-    QCOMPARE(contents, QStringList({"&Exit", QString::fromUtf8("Calc Table|Quote Source…|Level &Board\tCtrl+B"),
+    QCOMPARE(titles, QStringList({"&File", "&Edit", "&Tools", "&Help"}));
+    QCOMPARE(contents, QStringList({QString::fromUtf8("&Export Levels…\tCtrl+E|&Print…\tCtrl+P||E&xit"),
+                                    "&Copy\tCtrl+C",
+                                    QString::fromUtf8("Calc Table|Quote Source…|Level &Board\tCtrl+B|Level &Chart\tCtrl+L|Start at &Login"),
                                     "&Help|&About"}));
 }
 
@@ -205,6 +212,11 @@ QWidget *TestMainWindow::windowNamed(const QString &name) const
             window->findChild<QAction *>(QStringLiteral("actionLevel_Board"))->trigger();
         return topLevel<LevelBoard>();
     }
+    if (name == QLatin1String("chart")) {
+        if (!topLevel<LevelChart>())
+            window->findChild<QAction *>(QStringLiteral("actionLevel_Chart"))->trigger();
+        return topLevel<LevelChart>();
+    }
     return nullptr;
 }
 
@@ -238,13 +250,14 @@ void TestMainWindow::windowKeys_data()
 
     const QKeySequence quit(Qt::CTRL | Qt::Key_Q);
     const QKeySequence escape(Qt::Key_Escape);
-    for (const char *name : {"main", "table", "help", "About", "About Help", "Quote Source", "board"})
+    for (const char *name : {"main", "table", "help", "About", "About Help", "Quote Source", "board", "chart"})
         QTest::addRow("%s: Ctrl+Q quits", name) << name << quit << true;
     QTest::newRow("table: Ctrl+W closes") << "table" << QKeySequence(Qt::CTRL | Qt::Key_W) << false;
     QTest::newRow("help: Escape closes") << "help" << escape << false;
     QTest::newRow("About: Escape closes") << "About" << escape << false;
     QTest::newRow("Quote Source: Escape closes") << "Quote Source" << escape << false;
     QTest::newRow("board: Escape closes") << "board" << escape << false;
+    QTest::newRow("chart: Escape closes") << "chart" << escape << false;
 }
 
 // Ctrl+B opens the level board from the main and table windows, the
@@ -270,6 +283,78 @@ void TestMainWindow::boardKey()
     QTRY_VERIFY(topLevel<LevelBoard>() && topLevel<LevelBoard>()->isVisible());
     QCOMPARE(topLevel<LevelBoard>()->windowTitle(), QStringLiteral("Tallowick Level Board"));
     topLevel<LevelBoard>()->hide();
+    if (target != window)
+        target->hide();
+}
+
+// Ctrl+L opens the level chart from the main and table windows for the
+// page's symbol, in the table the row's the keyboard is in, and for the
+// methods page's method and period; what the page does not name stays as
+// the chart had it: MSFT, Tallowick, Day.
+void TestMainWindow::chartKey_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("chart");
+
+    const QString calculator = QStringLiteral("calc.html");
+    const QString methods = QStringLiteral("methods.html");
+    QTest::newRow("main: the calculator's symbol")
+        << "main" << calculator << "var s = document.getElementById('symbol'); s.value = ' msft'; s.focus();"
+        << "MSFT tallowick Day";
+    QTest::newRow("main: no symbol typed, the chart's own")
+        << "main" << calculator << "document.getElementById('symbol').value = '';" << "MSFT tallowick Day";
+    QTest::newRow("main: another symbol")
+        << "main" << calculator << "document.getElementById('symbol').value = 'T';" << "T tallowick Day";
+    QTest::newRow("main: the methods page's symbol, method and period")
+        << "main" << methods
+        << "document.getElementById('symbol').value = 'IBM';"
+           "document.getElementById('method').value = 'camarilla';"
+           "document.getElementById('period').value = 'w';"
+        << "IBM camarilla Week";
+    QTest::newRow("table: the row of the keyboard")
+        << "table" << QString()
+        << "cellInput(1, 0).value = 'AAPL'; cellInput(2, 0).value = 'brk b'; cellInput(2, 2).focus();"
+        << "BRK.B tallowick Day";
+}
+
+void TestMainWindow::chartKey()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, page);
+    QFETCH(QString, script);
+    QFETCH(QString, chart);
+
+    LevelChart *before = static_cast<LevelChart *>(windowNamed(QStringLiteral("chart")));
+    before->open(QStringLiteral("MSFT"), QStringLiteral("tallowick"), QStringLiteral("d"));
+    before->hide();
+    QWidget *target = windowNamed(name);
+    target->show();
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
+    auto *view = target->findChild<QWebView *>();
+    QVERIFY(TestSupport::waitForLoad(view));
+    QWebFrame *frame = view->page()->mainFrame();
+    if (!page.isEmpty()) {
+        frame = TestSupport::frameNamed(view, QStringLiteral("iframeMain"));
+        if (!frame->url().toString().endsWith(page)) {
+            frame->setUrl(QUrl(QStringLiteral("qrc:/full_version/html/full_version/") + page));
+            QVERIFY(TestSupport::waitForLoad(view));
+        }
+    }
+    view->setFocus();
+    frame->evaluateJavaScript(script);
+    QTest::keySequence(target->windowHandle(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    QTRY_VERIFY(topLevel<LevelChart>() && topLevel<LevelChart>()->isVisible());
+    LevelChart *shown = topLevel<LevelChart>();
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Tallowick Level Chart"));
+    QCOMPARE(QStringList({shown->findChild<QLineEdit *>(QStringLiteral("symbolBox"))->text(),
+                          shown->findChild<QComboBox *>(QStringLiteral("methodBox"))->currentData().toString(),
+                          shown->findChild<QComboBox *>(QStringLiteral("periodBox"))->currentText()})
+                 .join(QLatin1Char(' ')),
+             chart);
+    shown->hide();
     if (target != window)
         target->hide();
 }

@@ -1,4 +1,5 @@
 #include "app/tallowickcalculator.h"
+#include "common/calculatorview.h"
 #include "common/webconfig.h"
 #include "fakequoteservice.h"
 #include "help/helpsystem.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void typedSymbolAndEnterGetPrices();
     void sameRequestAsCalculator_data();
     void sameRequestAsCalculator();
+    void levelSheet_data();
+    void levelSheet();
 
 private:
     QWebFrame *frame() const;
@@ -470,7 +473,8 @@ void TestMethodsPage::sameRequestAsCalculator_data()
 
 // Both pages ask the quote service exactly alike for a symbol, except that
 // this page names the chosen period where the calculator always asks for a
-// day; the choice is still there when the page is opened again.
+// day, and asks for the level record after the statement; the choice is
+// still there when the page is opened again.
 void TestMethodsPage::sameRequestAsCalculator()
 {
     QFETCH(QString, period);
@@ -491,12 +495,87 @@ void TestMethodsPage::sameRequestAsCalculator()
     const QString fromCalculator = service.requestLines().first();
     const QString daily = QStringLiteral("%26g%3Dd%22");
     QCOMPARE(fromCalculator.count(daily), 1);
-    QCOMPARE(fromMethods, QString(fromCalculator).replace(daily, QStringLiteral("%26g%3D%1%22").arg(letter)));
+    const QString statementEnd = QStringLiteral("%2Falltableswithkeys");
+    QCOMPARE(fromCalculator.count(statementEnd), 1);
+    QCOMPARE(fromMethods, QString(fromCalculator)
+                              .replace(daily, QStringLiteral("%26g%3D%1%22").arg(letter))
+                              .replace(statementEnd, statementEnd + QStringLiteral("&record=1")));
     QVERIFY(fromMethods.contains(QLatin1String("BRK%20A")));
 
     clickAndWaitFor(QStringLiteral("a[href='menu.html']"), "menu.html");
     clickAndWaitFor(QStringLiteral("a[href='methods.html']"), "methods.html");
     QCOMPARE(eval(frame(), QStringLiteral("document.getElementById('period').value")).toString(), letter);
+}
+
+void TestMethodsPage::levelSheet_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<bool>("typedOver");
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("session");
+
+    QTest::newRow("week fetched") << "Week" << false << false << "week" << "2026-03-06";
+    QTest::newRow("week typed over") << "Week" << true << false << "week" << "";
+    // Day last: the page keeps the choice for the cases after this one.
+    QTest::newRow("day fetched, with its record") << "Day" << false << true << "day" << "2026-03-12";
+}
+
+// What the main window exports, copies and prints of this page: a row for
+// each level shown, top to bottom, with the method's key and the period
+// and session of the prices the line under the method names; and with the
+// record, where the page shows one, its shares (as the command line writes
+// them) and how many sessions it counted.
+void TestMethodsPage::levelSheet()
+{
+    QFETCH(QString, period);
+    QFETCH(bool, typedOver);
+    QFETCH(bool, record);
+    QFETCH(QString, source);
+    QFETCH(QString, session);
+
+    choose("method", QStringLiteral("Fibonacci"));
+    choose("period", period);
+    TestSupport::answerQuotes(frame(), {{QStringLiteral("IBM"), typedOver ? "2026-03-06" : session}});
+    enter("symbol", QStringLiteral("IBM"));
+    TestSupport::click(view, frame(), QStringLiteral("#symb_get"));
+    QTRY_COMPARE(prices(), QStringLiteral("171.00|172.75|170.50|172.10"));
+    if (typedOver)
+        TestSupport::typeInto(view, frame(), QStringLiteral("#C"), QStringLiteral("1"));
+    // As the quote gateway's answer brings it: a share the record lacks is empty.
+    if (record) {
+        eval(frame(), QStringLiteral(
+            "shownRecord = { line: 'Record of 250 days, 2025-03-13 to 2026-03-12', sessions: '250',"
+            "  methods: { fibonacci: { R1: { reached: '51.2', held: '40.6' }, P: { reached: '80.0', held: '' } } } };"
+            "showLevels();"));
+    }
+
+    QStringList expected;
+    const auto shown = frame()->findAllElements(QStringLiteral("#levels tr")).toList();
+    for (const QWebElement &row : shown) {
+        const QWebElement value = row.findFirst(QStringLiteral("td.level"));
+        if (value.isNull())
+            continue;
+        QStringList fields{"IBM", source, session, "fibonacci", value.attribute(QStringLiteral("id")),
+                           row.findFirst(QStringLiteral("td.levelName")).toPlainText(), value.toPlainText()};
+        const auto shares = row.findAll(QStringLiteral("td.share")).toList();
+        for (const QWebElement &share : shares)
+            fields << share.toPlainText().remove(QLatin1Char('%'));
+        if (record)
+            fields << QStringLiteral("250");
+        expected << fields.join(QLatin1Char('|'));
+    }
+    QCOMPARE(expected.size(), 7);
+    QCOMPARE(expected.filter(QStringLiteral("|51.2|40.6|250")).size(), record ? 1 : 0);
+    const std::optional<LevelSheet> sheet = static_cast<CalculatorView *>(view)->levelSheet();
+    QVERIFY(sheet);
+    QStringList rows;
+    for (const QStringList &row : sheet->rows.rows())
+        rows << row.join(QLatin1Char('|'));
+    QCOMPARE(rows, expected);
+    QCOMPARE(sheet->rows.header().mid(7), record ? QStringList({"reached", "held", "sessions"}) : QStringList());
+    QCOMPARE(sheet->title, QString::fromUtf8("IBM — Fibonacci"));
+    QCOMPARE(sheet->session, frame()->findFirstElement(QStringLiteral("#priceSource")).toPlainText());
 }
 
 QTEST_MAIN(TestMethodsPage)

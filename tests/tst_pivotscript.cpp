@@ -21,6 +21,31 @@ QStringList named(const PivotLevels &levels)
     return lines;
 }
 
+QString exactly(const QString &key, double value)
+{
+    return key + QLatin1Char('=') + QString::number(value, 'g', 17);
+}
+
+QStringList exactly(const PivotLevels &levels)
+{
+    QStringList lines;
+    for (const PivotLevel &level : levels)
+        lines << exactly(level.key, level.value);
+    return lines;
+}
+
+// The levels drawn from bar number row of a series.
+QStringList exactly(const LevelSeries &series, int row)
+{
+    QStringList lines;
+    const int width = series.keys.size();
+    for (int k = 0; k < width; ++k) {
+        if (!qIsNaN(series.values.at(row * width + k)))
+            lines << exactly(series.keys.at(k), series.values.at(row * width + k));
+    }
+    return lines;
+}
+
 }
 
 // The board's levels are the methods page's: the same methods, and for
@@ -97,6 +122,12 @@ void TestPivotScript::levelsOfThePage()
         " function (r) { return r.cells[0].textContent + '=' + r.cells[1].textContent; })")
         .arg(method, bar.open, bar.high, bar.low, bar.close)).toStringList();
     QCOMPARE(named(script.levels(method, bar)), shown);
+
+    // The records take the same numbers, many bars at a time.
+    const PriceBar other{QDate(2026, 3, 11), "168.00", "170.25", "167.50", "169.90"};
+    const LevelSeries series = script.series(method, {other, bar});
+    QCOMPARE(exactly(series, 0), exactly(script.levels(method, other)));
+    QCOMPARE(exactly(series, 1), exactly(script.levels(method, bar)));
 }
 
 QTEST_MAIN(TestPivotScript)

@@ -266,14 +266,14 @@ void TestProviders::request_data()
     QTest::addColumn<QByteArray>("authorization");
 
     QTest::newRow("tiingo, class share typed with a blank")
-        << "tiingo" << " brk b" << "https://api.tiingo.com/tiingo/daily/BRK-B/prices?startDate=2025-12-02"
+        << "tiingo" << " brk b" << "https://api.tiingo.com/tiingo/daily/BRK-B/prices?startDate=2023-12-03"
         << QByteArray("Token k3y");
     QTest::newRow("tiingo, exchange suffix of one letter")
-        << "tiingo" << "vod.l" << "https://api.tiingo.com/tiingo/daily/VOD.L/prices?startDate=2025-12-02"
+        << "tiingo" << "vod.l" << "https://api.tiingo.com/tiingo/daily/VOD.L/prices?startDate=2023-12-03"
         << QByteArray("Token k3y");
     QTest::newRow("twelvedata, class share typed with a hyphen")
         << "twelvedata" << "bf-b"
-        << "https://api.twelvedata.com/time_series?symbol=BF.B&interval=1day&outputsize=71&adjust=splits"
+        << "https://api.twelvedata.com/time_series?symbol=BF.B&interval=1day&outputsize=592&adjust=splits"
         << QByteArray("apikey k3y");
     QTest::newRow("alphavantage, exchange suffix")
         << "alphavantage" << "tsco.lon"

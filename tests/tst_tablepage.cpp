@@ -850,7 +850,7 @@ void TestTablePage::messageFrame()
 void TestTablePage::tableWindow()
 {
     start();
-    QCOMPARE(table->size(), QSize(809, 340));
+    QCOMPARE(table->size(), QSize(809, 364));
     table->resize(700, 500);
     QCOMPARE(table->size(), QSize(809, 500));
     table->resize(900, 200);

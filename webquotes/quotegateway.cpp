@@ -17,6 +17,11 @@ void QuoteGateway::setClickSymbols(const QuoteService::Symbols &symbols)
     clickSymbols = symbols;
 }
 
+void QuoteGateway::setRecorder(const Recorder &newRecorder)
+{
+    recorder = newRecorder;
+}
+
 QNetworkReply *QuoteGateway::createRequest(Operation op, const QNetworkRequest &request,
                                            QIODevice *outgoingData)
 {
@@ -34,7 +39,9 @@ QNetworkReply *QuoteGateway::createRequest(Operation op, const QNetworkRequest &
     const QuoteAnswer answer = query ? service->answer(*query, clickSymbols)
                                      : QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     service->report(answer, query ? query->symbol() : QString());
-    return new QuoteReply(request, answer, this);
+    const bool recorded = recorder && query && query->withHistory() && answer.failure == QuoteFailure::None;
+    return new QuoteReply(request, answer,
+                          recorded ? recorder(answer.history, query->period()) : QuoteReply::Records(), this);
 }
 
 void QuoteGateway::watchUnreachable(QNetworkReply *reply)

@@ -1,23 +1,31 @@
 #ifndef QUOTEGATEWAY_H
 #define QUOTEGATEWAY_H
 
+#include "quotes/levelrecord.h"
 #include "quotes/quoteservice.h"
 
 #include <QNetworkAccessManager>
+#include <QPair>
 #include <QPointer>
 
 // The network access of a page that fetches quotes. While a quote source is
-// chosen it answers the page's quote requests itself, from that source;
-// every other request, and every request while none is chosen, goes out
-// unchanged.
+// chosen it answers the page's quote requests itself, from that source, with
+// the level record of every method where the page asks for it; every other
+// request, and every request while none is chosen, goes out unchanged.
 class QuoteGateway : public QNetworkAccessManager
 {
     Q_OBJECT
 
 public:
+    // Each method's key and its record over the period's history.
+    using Recorder = std::function<QList<QPair<QString, LevelRecord>>(const QList<PriceBar> &history,
+                                                                      QuoteQuery::Period period)>;
+
     explicit QuoteGateway(QObject *parent = nullptr);
 
     void setService(QuoteService *service);
+    // Where the records come from; none without.
+    void setRecorder(const Recorder &recorder);
     // The symbols one click of the page asks for, one after another: all of
     // them are fetched together when the first is asked.
     void setClickSymbols(const QuoteService::Symbols &symbols);
@@ -33,6 +41,7 @@ private:
 
     QPointer<QuoteService> service;
     QuoteService::Symbols clickSymbols;
+    Recorder recorder;
 };
 
 #endif // QUOTEGATEWAY_H

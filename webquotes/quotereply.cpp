@@ -2,9 +2,40 @@
 
 #include <QTimer>
 
-QuoteReply::QuoteReply(const QNetworkRequest &request, const QuoteAnswer &answer, QObject *parent)
+namespace {
+
+QString attribute(const char *name, const QString &value)
+{
+    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value.toHtmlEscaped());
+}
+
+// Nothing where no record counted a session.
+QString recordElement(const QuoteReply::Records &records)
+{
+    if (records.isEmpty() || records.first().second.sessions() == 0)
+        return QString();
+    const LevelRecord &any = records.first().second;
+    QString xml = QStringLiteral("<record") + attribute("sessions", QString::number(any.sessions()))
+                  + attribute("first", any.first().toString(Qt::ISODate))
+                  + attribute("last", any.last().toString(Qt::ISODate)) + QStringLiteral(">\n");
+    for (const auto &method : records) {
+        xml += QStringLiteral("<method") + attribute("key", method.first) + QLatin1Char('>');
+        for (const LevelRecord::Level &level : method.second.levels()) {
+            xml += QStringLiteral("<level") + attribute("key", level.key)
+                   + attribute("reached", method.second.reached(level.key))
+                   + attribute("held", method.second.held(level.key)) + QStringLiteral("/>");
+        }
+        xml += QStringLiteral("</method>\n");
+    }
+    return xml + QStringLiteral("</record>\n");
+}
+
+}
+
+QuoteReply::QuoteReply(const QNetworkRequest &request, const QuoteAnswer &answer, const Records &records,
+                       QObject *parent)
     : QNetworkReply(parent)
-    , body(document(answer))
+    , body(document(answer, records))
 {
     setRequest(request);
     setUrl(request.url());
@@ -23,7 +54,7 @@ QuoteReply::QuoteReply(const QNetworkRequest &request, const QuoteAnswer &answer
     });
 }
 
-QByteArray QuoteReply::document(const QuoteAnswer &answer)
+QByteArray QuoteReply::document(const QuoteAnswer &answer, const Records &records)
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     if (answer.failure != QuoteFailure::None || answer.bars.isEmpty()) {
@@ -36,7 +67,7 @@ QByteArray QuoteReply::document(const QuoteAnswer &answer)
     xml += QStringLiteral("<query count=\"5\"><results>\n");
     for (const QString &cell : cells)
         xml += QStringLiteral("<td class=\"yfnc_tabledata1\"><p>%1</p></td>\n").arg(cell.toHtmlEscaped());
-    xml += QStringLiteral("</results></query>\n");
+    xml += QStringLiteral("</results>\n") + recordElement(records) + QStringLiteral("</query>\n");
     return xml.toUtf8();
 }
 

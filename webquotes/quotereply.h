@@ -1,22 +1,34 @@
 #ifndef QUOTEREPLY_H
 #define QUOTEREPLY_H
 
+#include "quotes/levelrecord.h"
 #include "quotes/quoteanswer.h"
 
 #include <QNetworkReply>
+#include <QPair>
 
 // An answer to a page's quote request that is whole the moment it exists:
 // the engine reads a synchronous request's reply as soon as it gets it.
 // The document has the shape the pages read: five p cells, date, open,
 // high, low and close; a failure has none, so the pages write INVALID.
+// After the cells, where there are records, one record element: the
+// sessions counted and their first and last day, and for each method its
+// levels' shares reached and held:
+//   <record sessions="250" first="2025-03-13" last="2026-03-12">
+//     <method key="cpr"><level key="R1" reached="47.6" held="58.0"/>...</method>...
+//   </record>
 class QuoteReply : public QNetworkReply
 {
     Q_OBJECT
 
 public:
-    QuoteReply(const QNetworkRequest &request, const QuoteAnswer &answer, QObject *parent = nullptr);
+    // Each method's key and its record.
+    using Records = QList<QPair<QString, LevelRecord>>;
 
-    static QByteArray document(const QuoteAnswer &answer);
+    QuoteReply(const QNetworkRequest &request, const QuoteAnswer &answer, const Records &records,
+               QObject *parent = nullptr);
+
+    static QByteArray document(const QuoteAnswer &answer, const Records &records = Records());
 
     void abort() override;
     qint64 bytesAvailable() const override;

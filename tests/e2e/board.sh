@@ -78,7 +78,7 @@ shoot_window "$bw" "$art/board.png"
 close_window "$board"
 close_window "$table"
 wait_for 5 window_hidden "$table" || fail "the table window did not close"
-menu_pick "$win" alt+f e
+menu_pick "$win" alt+f x
 expect_clean_exit "after the board with Tiingo"
 
 # Watching from the tray: Twelve Data, IBM alone in the table.

@@ -13,8 +13,6 @@ cleanup() {
     stop_all
 }
 trap cleanup EXIT
-art=${E2E_ARTIFACTS:-/tmp}/keyring
-mkdir -p "$art"
 settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
 
 start_xvfb
@@ -22,22 +20,11 @@ start_wm
 { read -r sx sy; read -r gx gy; } <<<"$(probe "Tallowick Calculator" 'iframeMain|#symbol' 'iframeMain|#symb_get')"
 
 # A session bus of our own, and GNOME Keyring on it with an unlocked keyring.
-rm -f "$art/bus"
-dbus-daemon --session --nofork --print-address=1 >"$art/bus" 2>/dev/null &
-E2E_PIDS+=($!)
-wait_for 10 test -s "$art/bus" || fail "the session bus did not start"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$art/bus")
-export DBUS_SESSION_BUS_ADDRESS
+start_session_bus
 printf keyring-password | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
 keyring_pid=$!
 E2E_PIDS+=("$keyring_pid")
-secrets_served() {
-    local reply
-    reply=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets)
-    [[ $reply == *"boolean true"* ]]
-}
-wait_for 20 secrets_served || fail "the keyring did not start"
+wait_for 20 bus_name_owned org.freedesktop.secrets || fail "the keyring did not start"
 kill -STOP "$keyring_pid"
 
 mkdir -p "$(dirname "$settings")"

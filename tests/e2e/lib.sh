@@ -75,12 +75,117 @@ start_main() {
 }
 
 # The providers' stand-in (tests/providerstandin.h), on 127.0.0.1:$standin_port;
-# each request it takes is a line of $1.
+# each request it takes is a line of $1, which is $standin_log too.
 start_standin() {
+    standin_log=$1
     "$QUOTE_PROVIDER_STANDIN" >"$1" 2>&1 &
     E2E_PIDS+=($!)
     wait_for 10 grep -q '^listening on ' "$1" || fail "the providers' stand-in did not start"
     standin_port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$1")
+}
+
+# Sets the live price the stand-in gives symbol $1 to $2.
+set_live_price() { curl -sf "http://127.0.0.1:$standin_port/standin/live?symbol=$1&price=$2" >/dev/null; }
+
+# The program watching from the start, with Twelve Data on the stand-in and
+# IBM alone in the table, at 10:05 in New York on Friday 13 March 2026:
+# IBM's First Resistance is 173.067 (Thursday's bar) and its first price,
+# which sets the sides, 172.80. Twelve Data's daily credits, spread over the
+# session, give a request every 39 s. $1, if given, is more of the settings
+# file. Returns once the first price has come.
+IBM_UP="Alert: IBM crossed above First Resistance 173.067 (last 173.500)"
+IBM_DOWN="Alert: IBM crossed below First Resistance 173.067 (last 172.800)"
+start_watching_on_standin() {
+    local settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
+    mkdir -p "$(dirname "$settings")"
+    cat >"$settings" <<CONF
+[General]
+cookieJar="@ByteArray(rowCount=1; path=/full_version/html/full_version/)", "@ByteArray(symbol_1=IBM; path=/full_version/html/full_version/)"
+
+[LevelBoard]
+watch=true
+${1:-}
+
+[QuoteSource]
+provider=twelvedata
+apiKey=good-key
+CONF
+    chmod 600 "$settings"
+    set_live_price IBM 172.80
+    TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
+        start_main faketime '2026-03-13 14:05:00' "$TALLOWICK_BIN"
+    wait_for 10 grep -qx '/price?symbol=IBM' "$standin_log" || fail "watching asked no live price"
+    sleep 1 # the answer reaches the program
+}
+
+alert_lines() { grep '^Alert: ' "$APP_LOG" || true; }
+alerted() { [ "$(alert_lines)" = "$1" ]; }
+
+# IBM's price walked to $1; waits for the alerts to read $2 in all.
+walk_ibm() {
+    set_live_price IBM "$1"
+    wait_for 60 alerted "$2" || fail "watching did not give the alerts '$2' but '$(alert_lines)'"
+}
+
+# A session bus of the script's own, for the program and the services it
+# talks to.
+start_session_bus() {
+    local file
+    file=$(mktemp "${TMPDIR:-/tmp}/tallowick-bus.XXXXXX")
+    dbus-daemon --session --nofork --print-address=1 >"$file" 2>/dev/null &
+    E2E_PIDS+=($!)
+    wait_for 10 test -s "$file" || fail "the session bus did not start"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$file")
+    export DBUS_SESSION_BUS_ADDRESS
+    rm -f "$file"
+}
+
+bus_name_owned() {
+    local reply
+    reply=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1")
+    [[ $reply == *"boolean true"* ]]
+}
+
+# A desktop notification service on the session bus (python3-dbusmock's)
+# listing the capabilities $1; sets notifyd_pid.
+start_notification_service() {
+    /usr/bin/python3 -m dbusmock --template notification_daemon \
+        -p "{\"capabilities\": \"$1\"}" >/dev/null 2>&1 &
+    notifyd_pid=$!
+    E2E_PIDS+=($!)
+    wait_for 10 bus_name_owned org.freedesktop.Notifications || fail "the notification service did not start"
+}
+
+# Writes the calls to the notification service, its signals and its
+# answers to $1, as dbus-monitor prints them.
+monitor_notifications() {
+    dbus-monitor --session "interface='org.freedesktop.Notifications'" \
+        "type='method_return',sender='org.freedesktop.Notifications'" >"$1" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_for 10 grep -q NameAcquired "$1" || fail "dbus-monitor did not start"
+}
+
+# Makes the notification service answer as if the trader chose action $2 of
+# notification $1.
+notification_action() {
+    /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys
+import dbus
+service = dbus.SessionBus().get_object('org.freedesktop.Notifications', '/org/freedesktop/Notifications')
+service.EmitSignal('', 'ActionInvoked', 'us', [dbus.UInt32(int(sys.argv[1])), sys.argv[2]],
+                   dbus_interface='org.freedesktop.DBus.Mock')
+PY
+}
+
+# Whether window $1 asks the window manager for attention.
+demands_attention() { [[ $(xprop -id "$1" _NET_WM_STATE) == *_NET_WM_STATE_DEMANDS_ATTENTION* ]]; }
+
+# Id of the window, shown or not, whose title is exactly $1.
+any_window() {
+    local ids
+    ids=$(xdotool search --name "^$1\$" 2>/dev/null) || return
+    echo "${ids%%$'\n'*}"
 }
 
 # The program at noon in New York on Friday 13 March 2026, Tiingo with the
@@ -116,12 +221,12 @@ expect_clean_exit() {
     [ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0${1:+ $1}"
 }
 
-# "&File", "&Exit" by keys, as on a display without a window manager.
+# "&File", "E&xit" by keys, as on a display without a window manager.
 exit_by_file_menu() {
     xdotool windowfocus --sync "$1"
     xdotool key --window "$1" alt+f
     sleep 0.5 # the menu takes keys once it has grabbed the keyboard
-    xdotool key e
+    xdotool key x
 }
 
 # Id of the visible window whose title is exactly $1.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the Debian package from the finished build tree, checks what it
-# declares and holds, unpacks it into a scratch root and runs the unpacked
-# program under Xvfb until it is closed through "&File" / "&Exit".
+# declares and holds and what Debian's checker (lintian) finds, unpacks it
+# into a scratch root and runs the unpacked program under Xvfb until it is
+# closed through "&File" / "E&xit".
 # Needs CPACK_CONFIG (the build tree's CPackConfig.cmake) and APP_ID.
 set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-deb.XXXXXX")
@@ -23,11 +24,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 declared=$(declared_packages "$deb")
 for lib in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5 libqt5network5 \
-           libqt5webkit5; do
+           libqt5printsupport5 libqt5webkit5; do
     grep -qxF "$lib" <<<"$declared" || fail "Depends lacks $lib: $depends"
 done
 
-expect_contents "$deb" usr/bin/tallowick-calculator
+expect_contents "$deb" usr/bin/tallowick-calculator usr/share/doc/tallowick-calculator/copyright
+expect_lintian_clean "$deb"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
@@ -39,6 +41,7 @@ kind=$(file -b "$bin")
 entry=$root/usr/share/applications/$APP_ID.desktop
 grep -qx 'Exec=tallowick-calculator' "$entry" || fail "desktop entry does not start the installed program"
 grep -qx "Icon=$APP_ID" "$entry" || fail "desktop entry does not name the installed icon"
+expect_manual_and_changelog "$root" "$(field Version)"
 
 start_xvfb
 start_main "$bin"

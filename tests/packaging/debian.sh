@@ -17,10 +17,10 @@ mode=$1 deb=$(realpath "$2"); shift 2
 private_namespaces "$mode" "$deb" "$@"
 
 # What the test installs besides the package: a display, xdotool, xclip to
-# read what the program copies, and on Debian 12 the system's own Qt, which
-# the package must leave alone.
+# read what the program copies, man to read its manual page, and on Debian 12
+# the system's own Qt, which the package must leave alone.
 test_packages() {
-    echo xvfb x11-utils xdotool xclip
+    echo xvfb x11-utils xdotool xclip man-db
     [ "$1" != bookworm ] || echo libqt5widgets5
 }
 

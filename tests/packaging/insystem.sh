@@ -2,7 +2,8 @@
 # Runs inside a minimal Debian system without network (see debian.sh):
 # installs the self-contained package with apt from what was downloaded
 # before, checks that nothing it links or loads lies outside the package and
-# the system set, and uses it as a person would under this system's own Xvfb.
+# the system set, reads its manual page, and uses it as a person would under
+# this system's own Xvfb.
 #   insystem.sh DEB   with SUITE and TEST_PACKAGES in the environment
 set -euo pipefail
 t=$(cd "$(dirname "$0")" && pwd)
@@ -33,6 +34,13 @@ check_linked "$bundle" \
     || fail "the package's libraries do not all resolve inside it or in the system set on $SUITE"
 
 install_offline $TEST_PACKAGES
+# The manual page, asked for by name as a person would, renders cleanly with
+# this system's own man and groff.
+page=$(man -w tallowick-calculator 2>&1) || fail "man finds no page for tallowick-calculator on $SUITE: $page"
+warnings=$(MANWIDTH=80 man --warnings tallowick-calculator 2>&1 >/dev/null) \
+    || fail "man could not render the manual page on $SUITE: $warnings"
+[ -z "$warnings" ] || fail "the manual page renders with warnings on $SUITE:"$'\n'"$warnings"
+
 export HOME=$t/home XDG_CONFIG_HOME=$t/config XDG_RUNTIME_DIR=$t/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 0700 "$XDG_RUNTIME_DIR"

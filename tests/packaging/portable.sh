@@ -1,9 +1,10 @@
 #!/bin/bash
 # Builds the self-contained package PORTABLE_DEB with the command given as
-# arguments, checks what it declares and holds, unpacks it into a scratch
-# root and runs the unpacked program under Xvfb. This system has a Qt of its
-# own: every library must still resolve inside the package or in the system
-# set, and the running program must have loaded nothing else. Needs APP_ID.
+# arguments, checks what it declares and holds and what Debian's checker
+# (lintian) finds, unpacks it into a scratch root and runs the unpacked
+# program under Xvfb. This system has a Qt of its own: every library must
+# still resolve inside the package or in the system set, and the running
+# program must have loaded nothing else. Needs APP_ID.
 set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-portable.XXXXXX")
 APP_LOG=$scratch/app.log
@@ -30,11 +31,13 @@ done
 private=usr/lib/tallowick-calculator
 expect_contents "$deb" usr/bin/tallowick-calculator "$private/bin/tallowick-calculator" \
     "$private/bin/qt.conf" "$private/plugins/platforms/libqxcb.so" "$private/lib/libQt5WebKit.so.5"
+expect_lintian_clean "$deb"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 bundle=$root/$private
 check_linked "$bundle" || fail "the package's libraries do not all resolve inside it or in the system set"
+expect_manual_and_changelog "$root" "$(field Version)"
 
 start_xvfb
 QT_DEBUG_PLUGINS=1 start_main "$bundle/bin/tallowick-calculator"

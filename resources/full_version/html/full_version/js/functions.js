@@ -48,9 +48,11 @@ function startKeyboard() {
 // parse leaves all nine outputs empty.
 
 // Traders paste prices such as "1,234.5": only the first comma is dropped,
-// and parseFloat ignores whatever follows the number.
+// and parseFloat ignores whatever follows the number. Most prices have no
+// comma, and the level records read thousands of them.
 function readPrice(text) {
-	return parseFloat(String(text).replace(",", ""));
+	var price = String(text);
+	return parseFloat(price.indexOf(",") < 0 ? price : price.replace(",", ""));
 }
 
 // The nine levels, named by the calculator's field letters. Each level comes
@@ -103,25 +105,32 @@ var tablesStoreHost = "tables.tallowick.example";
 var quoteSiteHost = "quotes.tallowick.example";
 
 // The statement is sent already percent-encoded; only the symbol and the
-// period of the bar (d, w or m; a day unless given) vary.
-function quoteQueryUrl(symbol, period) {
+// period of the bar (d, w or m; a day unless given) vary. withRecord asks
+// for the level record too, where the program's quote source answers.
+function quoteQueryUrl(symbol, period, withRecord) {
 	return "http://" + queryServiceHost + "/v1/public/yql"
 		+ "?q=select%20*%20from%20html%20where%20url%3D%22http%3A%2F%2F" + quoteSiteHost
 		+ "%2Fq%2Fhp%3Fs%3D" + escape(symbol)
 		+ "%26g%3D" + (period || "d") + "%22%20and%20xpath%3D'%2F%2Ftable%5B%40id%3D%22yfncsumtab%22%5D%2F%2Ftd%5B%40class%3D%22yfnc_tabledata1%22%5D'"
 		+ "&format=xml"
-		+ "&env=store%3A%2F%2F" + tablesStoreHost + "%2Falltableswithkeys";
+		+ "&env=store%3A%2F%2F" + tablesStoreHost + "%2Falltableswithkeys"
+		+ (withRecord ? "&record=1" : "");
+}
+
+// The answer for the symbol, an XML document. Waits for it, so fetches
+// never overlap. Throws when the request fails or the answer is not XML;
+// the HTTP status does not matter.
+function requestQuote(symbol, period, withRecord) {
+	var request = new XMLHttpRequest();
+	request.open("GET", quoteQueryUrl(symbol, period, withRecord), false);
+	request.send("");
+	return request.responseXML;
 }
 
 // The cells of the symbol's price table, each text in a p element: date,
-// open, high, low, close. Waits for the answer, so fetches never overlap.
-// Throws when the request fails or the answer is not XML; the HTTP status
-// does not matter as long as the cells are there.
+// open, high, low, close.
 function requestQuoteCells(symbol, period) {
-	var request = new XMLHttpRequest();
-	request.open("GET", quoteQueryUrl(symbol, period), false);
-	request.send("");
-	return request.responseXML.getElementsByTagName("p");
+	return requestQuote(symbol, period).getElementsByTagName("p");
 }
 
 // Fills A, B and C from the service, or "INVALID" in all three when anything

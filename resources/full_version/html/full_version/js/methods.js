@@ -42,6 +42,25 @@ var periodSources = {
 	m: "Month ending "
 };
 
+// What the record line calls one and several of a period's sessions.
+var periodSessions = {
+	d: ["day", "days"],
+	w: ["week", "weeks"],
+	m: ["month", "months"]
+};
+
+// The level record that came with the fetched prices: the line naming it,
+// and each method's levels' shares reached and held, by method and level
+// key; null while the prices shown are not fetched ones, or came without.
+var shownRecord = null;
+
+// The periods as exported rows name them.
+var periodNames = {
+	d: "day",
+	w: "week",
+	m: "month"
+};
+
 // Each choice's key in the engine's local storage.
 var storageKeys = {
 	method: "pivotMethod",
@@ -67,8 +86,12 @@ function pivotLevels(method, open, high, low, close) {
 		return { R2: floor.G, R1: floor.E, SR: floor.K, P: floor.D, SS: floor.L,
 			S1: floor.F, S2: floor.H, S3: floor.I };
 	case "traditional":
-		return floorTraderLevels(H, L, P, { R5: 4 * P + (H - 4 * L), R4: 3 * P + (H - 3 * L),
-			S4: 3 * P - (3 * H - L), S5: 4 * P - (4 * H - L) });
+		var levels = floorTraderLevels(H, L, P);
+		levels.R5 = 4 * P + (H - 4 * L);
+		levels.R4 = 3 * P + (H - 3 * L);
+		levels.S4 = 3 * P - (3 * H - L);
+		levels.S5 = 4 * P - (4 * H - L);
+		return levels;
 	case "classic":
 		return { R4: P + 3 * range, R3: P + 2 * range, R2: P + range, R1: 2 * P - L, P: P,
 			S1: 2 * P - H, S2: P - range, S3: P - 2 * range, S4: P - 3 * range };
@@ -94,21 +117,22 @@ function pivotLevels(method, open, high, low, close) {
 		// whether the close was above or below that midpoint.
 		var B = (H + L) / 2;
 		var T = 2 * P - B;
-		return floorTraderLevels(H, L, P, { TC: Math.max(T, B), BC: Math.min(T, B) });
+		var central = floorTraderLevels(H, L, P);
+		central.TC = Math.max(T, B);
+		central.BC = Math.min(T, B);
+		return central;
 	}
 	return {};
 }
 
 // The floor traders' pivot with three resistances and supports, which
-// Traditional and the Central Pivot Range share, and the method's own
-// levels added to them.
-function floorTraderLevels(H, L, P, more) {
+// Traditional and the Central Pivot Range share; each adds its own levels
+// one by one, as the level records call this thousands of times and walking
+// an object's keys costs more than all the arithmetic.
+function floorTraderLevels(H, L, P) {
 	var range = H - L;
-	var levels = { R3: H + 2 * (P - L), R2: P + range, R1: 2 * P - L, P: P,
+	return { R3: H + 2 * (P - L), R2: P + range, R1: 2 * P - L, P: P,
 		S1: 2 * P - H, S2: P - range, S3: L - 2 * (H - P) };
-	for (var key in more)
-		levels[key] = more[key];
-	return levels;
 }
 
 // How wide the central pivot range is against the pivot, in percent with two
@@ -154,25 +178,78 @@ function showLevels() {
 
 	document.getElementById("methodName").firstChild.nodeValue = methodNames[method];
 	var needsOpen = method == "demark" && isNaN(readPrice(form.elements["O"].value));
-	document.getElementById("notice").style.visibility = needsOpen ? "visible" : "hidden";
+	var record = shownRecord && shownRecord.methods[method];
+	showNotice(needsOpen, record ? shownRecord.line : "");
 
 	var column = document.getElementById("levels");
 	while (column.rows.length > 0)
 		column.deleteRow(0);
+	column.className = record ? "recorded" : "";
+	if (record)
+		addCells(column.insertRow(-1), "recordHead", ["", "", "Reached", "Held"]);
 	for (var i = 0; i < levelOrder.length; ++i) {
 		var key = levelOrder[i];
 		if (!levels.hasOwnProperty(key))
 			continue;
 		var row = column.insertRow(-1);
-		var label = row.insertCell(-1);
-		label.className = "levelName";
-		label.appendChild(document.createTextNode(levelLabels[key]));
-		var value = row.insertCell(-1);
-		value.id = key;
-		value.className = "level";
-		value.appendChild(document.createTextNode(format(levels[key])));
+		addCells(row, "levelName", [levelLabels[key]]);
+		addCells(row, "level", [format(levels[key])])[0].id = key;
+		if (record)
+			addCells(row, "share", [percent(record[key], "reached"), percent(record[key], "held")]);
 	}
 	document.getElementById("cprWidth").textContent = rangeWidth(levels);
+}
+
+// Cells of the texts, of the class, added to the row; they are returned.
+function addCells(row, className, texts) {
+	var cells = [];
+	for (var i = 0; i < texts.length; ++i) {
+		var cell = row.insertCell(-1);
+		cell.className = className;
+		cell.appendChild(document.createTextNode(texts[i]));
+		cells.push(cell);
+	}
+	return cells;
+}
+
+// "51.2%", or nothing where the record has no such share.
+function percent(shares, which) {
+	return shares && shares[which] ? shares[which] + "%" : "";
+}
+
+// The line under the prices' source says what DeMark lacks, or else names
+// the record the columns come from. The notice keeps its place while
+// hidden, so that the levels never jump.
+function showNotice(needsOpen, recordLine) {
+	var notice = document.getElementById("notice");
+	notice.style.visibility = needsOpen ? "visible" : "hidden";
+	notice.style.display = recordLine && !needsOpen ? "none" : "";
+	document.getElementById("recordLine").textContent = needsOpen ? "" : recordLine;
+}
+
+// The record element of a quote answer, or null where it has none.
+function readRecord(answer, period) {
+	var element = answer.getElementsByTagName("record")[0];
+	if (!element)
+		return null;
+	var sessions = element.getAttribute("sessions");
+	var record = {
+		line: "Record of " + sessions + " " + periodSessions[period][sessions == "1" ? 0 : 1] + ", "
+			+ element.getAttribute("first") + " to " + element.getAttribute("last"),
+		sessions: sessions,
+		methods: {}
+	};
+	var methods = element.getElementsByTagName("method");
+	for (var i = 0; i < methods.length; ++i) {
+		var levels = {};
+		var shares = methods[i].getElementsByTagName("level");
+		for (var j = 0; j < shares.length; ++j) {
+			levels[shares[j].getAttribute("key")] = { reached: shares[j].getAttribute("reached"),
+				held: shares[j].getAttribute("held") };
+		}
+		record.methods[methods[i].getAttribute("key")] = levels;
+	}
+	return record;
 }
 
 function chooseMethod() {
@@ -189,28 +266,34 @@ function showSource(text) {
 	document.getElementById("priceSource").textContent = text;
 }
 
-// Prices typed over the fetched ones no longer come from the fetched bar.
+// Prices typed over the fetched ones no longer come from the fetched bar,
+// nor have its record. The lists say they changed too, and change neither.
 function pricesEdited(event) {
-	if (event.target.name != "symbol")
+	if (["O", "H", "L", "C"].indexOf(event.target.name) >= 0) {
 		showSource("");
+		shownRecord = null;
+	}
 	showLevels();
 }
 
-// The calculator's quote request for the chosen period's bar; this page also
-// takes the open, the answer's second cell, and the bar's last session, its
-// first. Any failure marks all four prices.
+// The calculator's quote request for the chosen period's bar, with the
+// level record; this page also takes the open, the answer's second cell,
+// and the bar's last session, its first. Any failure marks all four prices.
 function fetchPrices() {
 	var form = document.forms["methodsData"];
 	var fields = ["O", "H", "L", "C"];
 	var period = chosenPeriod();
 	var prices;
 	var source = "";
+	shownRecord = null;
 	try {
-		var cells = requestQuoteCells(form.elements["symbol"].value, period);
+		var answer = requestQuote(form.elements["symbol"].value, period, true);
+		var cells = answer.getElementsByTagName("p");
 		prices = [cells[1].firstChild.nodeValue, cells[2].firstChild.nodeValue,
 			cells[3].firstChild.nodeValue, cells[4].firstChild.nodeValue];
 		if (cells[0].firstChild)
 			source = periodSources[period] + cells[0].firstChild.nodeValue;
+		shownRecord = readRecord(answer, period);
 	} catch (e) {
 		prices = ["INVALID", "INVALID", "INVALID", "INVALID"];
 	}
@@ -218,6 +301,46 @@ function fetchPrices() {
 		form.elements[fields[i]].value = prices[i];
 	showSource(source);
 	showLevels();
+}
+
+// The period and session of the prices, as the line under the method names
+// them ("Week ending 2026-03-06"); typed prices have no session, and the
+// period chosen.
+function shownSource() {
+	var text = document.getElementById("priceSource").textContent;
+	for (var period in periodSources) {
+		if (text && text.indexOf(periodSources[period]) == 0)
+			return { period: period, session: text.substring(periodSources[period].length) };
+	}
+	return { period: chosenPeriod(), session: "" };
+}
+
+// What the program exports, copies and prints: one row for each level shown,
+// from the highest resistance down, with its record where the page shows
+// one, in the columns of the command line's --levels.
+function levelSheet() {
+	var symbol = document.forms["methodsData"].elements["symbol"].value.trim();
+	var method = chosenMethod();
+	var source = shownSource();
+	var record = shownRecord && shownRecord.methods[method];
+	var header = ["symbol", "period", "session", "method", "level", "name", "value"];
+	if (record)
+		header = header.concat(["reached", "held", "sessions"]);
+	var rows = [];
+	var levels = document.querySelectorAll("#levels td.level");
+	for (var i = 0; i < levels.length; ++i) {
+		var key = levels[i].id;
+		var row = [symbol, periodNames[source.period], source.session, method, key, levelLabels[key],
+			levels[i].textContent];
+		if (record) {
+			var shares = record[key] || {};
+			row = row.concat([shares.reached || "", shares.held || "", shownRecord.sessions]);
+		}
+		rows.push(row);
+	}
+	return { title: (symbol ? symbol + " \u2014 " : "") + methodNames[method],
+		session: document.getElementById("priceSource").textContent,
+		header: header, rows: rows };
 }
 
 function initialize() {

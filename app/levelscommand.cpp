@@ -1,0 +1,110 @@
+#include "app/levelscommand.h"
+
+#include "board/leveltable.h"
+#include "board/pivotscript.h"
+#include "core/version.h"
+#include "quotes/quoteservice.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+enum Status { Printed = 0, Unavailable = 1, NotUnderstood = 2 };
+
+bool offers(const PivotScript &script, const QString &method)
+{
+    const auto methods = script.methods();
+    return std::any_of(methods.begin(), methods.end(),
+                       [&method](const QPair<QString, QString> &offered) { return offered.first == method; });
+}
+
+}
+
+int LevelsCommand::run(const CommandLine &command, int &argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    PivotScript script;
+    switch (command.action()) {
+    case CommandLine::PrintHelp:
+        out << command.help(script.methods());
+        return Printed;
+    case CommandLine::PrintVersion:
+        out << "tallowick-calculator " TALLOWICK_VERSION "\n";
+        return Printed;
+    case CommandLine::Refuse:
+        err << command.problem() << '\n' << CommandLine::usage() << '\n';
+        return NotUnderstood;
+    default:
+        break;
+    }
+    if (!offers(script, command.method())) {
+        err << QCoreApplication::translate("LevelsCommand", "Unknown method '%1'.").arg(command.method())
+            << '\n' << CommandLine::usage() << '\n';
+        return NotUnderstood;
+    }
+    QuoteService quotes;
+    quotes.load();
+    const LevelsCommand levels(command, script);
+    return levels.print(levels.fetchAll(quotes), quotes);
+}
+
+LevelsCommand::LevelsCommand(const CommandLine &command, const PivotScript &script)
+    : command(command)
+    , script(script)
+{
+}
+
+// Asked together, so that they share the provider's rate as the table's
+// rows do; each answer brings its history when the record is wanted.
+QList<QuoteAnswer> LevelsCommand::fetchAll(QuoteService &quotes) const
+{
+    const QStringList symbols = command.symbols();
+    QList<QuoteAnswer> answers;
+    answers.reserve(symbols.size());
+    for (int i = 0; i < symbols.size(); ++i)
+        answers.append(QuoteAnswer());
+    int pending = symbols.size();
+    QEventLoop loop;
+    for (int i = 0; i < symbols.size(); ++i) {
+        const QuoteQuery query(symbols.at(i), command.period(),
+                               command.withRecord() ? QuoteQuery::WithHistory : QuoteQuery::BarOnly);
+        quotes.fetch(query, [&answers, &pending, &loop, i](const QuoteAnswer &answer) {
+            answers[i] = answer;
+            if (--pending == 0)
+                loop.quit();
+        });
+    }
+    if (pending > 0)
+        loop.exec();
+    return answers;
+}
+
+int LevelsCommand::print(const QList<QuoteAnswer> &answers, const QuoteService &quotes) const
+{
+    LevelTable table(command.withRecord());
+    QTextStream err(stderr);
+    int status = Printed;
+    for (int i = 0; i < answers.size(); ++i) {
+        const QString symbol = QuoteQuery(command.symbols().at(i)).symbol();
+        const QuoteAnswer &answer = answers.at(i);
+        if (answer.failure != QuoteFailure::None) {
+            err << symbol << ": " << quotes.reason(answer.failure) << '\n';
+            status = Unavailable;
+            continue;
+        }
+        const PriceBar &bar = answer.bars.first();
+        const LevelRecord record = command.withRecord()
+                                       ? script.record(command.method(), answer.history, command.period())
+                                       : LevelRecord();
+        table.add(symbol, command.period(), command.method(), bar, script.levels(command.method(), bar), record);
+    }
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    out.write(table.table().toCsv());
+    return status;
+}

@@ -1,0 +1,34 @@
+#ifndef LEVELSCOMMAND_H
+#define LEVELSCOMMAND_H
+
+#include "app/commandline.h"
+
+#include <QList>
+
+class PivotScript;
+class QuoteService;
+struct QuoteAnswer;
+
+// What the program does on the console: prints the levels of symbols as
+// CSV, or its help or version, or why it cannot. It makes no window and
+// needs no display, and leaves the user's running copy alone: the quote
+// source, key, cache and TALLOWICK_QUOTES_URL are the ones that copy uses.
+class LevelsCommand
+{
+public:
+    // The exit status: 0, 1 when a symbol's prices could not be had, 2
+    // when the arguments were not understood.
+    static int run(const CommandLine &command, int &argc, char **argv);
+
+private:
+    LevelsCommand(const CommandLine &command, const PivotScript &script);
+
+    // Each symbol's answer, in the order given.
+    QList<QuoteAnswer> fetchAll(QuoteService &quotes) const;
+    int print(const QList<QuoteAnswer> &answers, const QuoteService &quotes) const;
+
+    const CommandLine &command;
+    const PivotScript &script;
+};
+
+#endif // LEVELSCOMMAND_H

@@ -1,0 +1,100 @@
+#ifndef LEVELRECORD_H
+#define LEVELRECORD_H
+
+#include "quotes/quoteanswer.h"
+#include "quotes/quotequery.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+// The levels a pivot method drew from each of several bars: for bar i,
+// values[i * keys.size() + k] is the level keys[k] ("R1"), NaN where the
+// method drew none. Keys from the highest resistance down.
+struct LevelSeries
+{
+    QStringList keys;
+    QVector<double> values;
+};
+
+// How often each level of a pivot method was reached, and held, over a
+// stock's last sessions of a period. The levels drawn from each session are
+// tried against the session after it: a level was reached when that
+// session's range holds it, and held when the session also closed on the
+// side it opened on; a session that opened exactly at the level never held
+// it. The sessions counted are the last ones that have a session before
+// them, at most longest(period); a session whose prices none can have is
+// not counted, nor is the one after it.
+class LevelRecord
+{
+public:
+    // The levels a method draws from each of the bars, in their order.
+    using LevelSource = std::function<LevelSeries(const QList<PriceBar> &bars)>;
+
+    // The sessions a record of a period counts in a history, oldest first,
+    // and the bar before each, whose levels are tried against it: the same
+    // for every method.
+    struct Window
+    {
+        QuoteQuery::Period period = QuoteQuery::Daily;
+        QList<PriceBar> before;
+        QList<PriceBar> sessions;
+        // The first session of the first period counted.
+        QDate first;
+    };
+
+    struct Level
+    {
+        QString key;
+        int reached = 0;
+        int held = 0;
+    };
+
+    // About a year: 250 days, 52 weeks or 24 months.
+    static int longest(QuoteQuery::Period period);
+
+    // history: the period's bars, oldest first, the newest the one the
+    // levels shown come from (see QuoteAnswer::history).
+    static Window window(const QList<PriceBar> &history, QuoteQuery::Period period);
+
+    LevelRecord() = default;
+    LevelRecord(const QList<PriceBar> &history, QuoteQuery::Period period,
+                const LevelSource &levelsOf);
+    // levels: those the method drew from each of the window's bars before.
+    LevelRecord(const Window &window, const LevelSeries &levels);
+
+    QuoteQuery::Period period() const { return per; }
+    // How many sessions were counted; none at all for a history without two
+    // sessions in a row that have prices.
+    int sessions() const { return counted; }
+    // The first session of the first period counted and the last of the
+    // last; null when none was.
+    QDate first() const { return from; }
+    QDate last() const { return to; }
+    // Each level the method drew, from the highest down.
+    QList<Level> levels() const { return figures; }
+
+    // The shares of the sessions, as the record writes them: reached of
+    // sessions(), held of those reached; empty where there is none.
+    QString reached(const QString &key) const;
+    QString held(const QString &key) const;
+
+    // count in percent of all, to one decimal, halves rounded away from
+    // zero ("51.2"); empty when all is 0.
+    static QString percent(int count, int all);
+
+private:
+    LevelRecord(const Window &window, const LevelSource &levelsOf);
+    const Level *find(const QString &key) const;
+
+    QuoteQuery::Period per = QuoteQuery::Daily;
+    int counted = 0;
+    QDate from;
+    QDate to;
+    QList<Level> figures;
+};
+
+#endif // LEVELRECORD_H

@@ -1,0 +1,195 @@
+#include "board/pivotscript.h"
+#include "quotes/exchangecalendar.h"
+#include "quotes/levelrecord.h"
+#include "quotes/periodaggregator.h"
+#include "quotes/tiingoprovider.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(QuoteQuery::Period)
+
+namespace {
+
+// The bar whose Classic levels are round: pivot 100, range 4, so First
+// Resistance 102, Second 104, First Support 98, Second 96.
+const char Round[] = "100 102 98 100";
+
+QDateTime newYork(const QDate &day, int hour)
+{
+    return QDateTime(day, QTime(hour, 0), ExchangeCalendar::zone());
+}
+
+// "2026-03-10 100.50 102 100.25 101 x2": a session's date, open, high, low
+// and close as traded, and a split that took effect that day; made into
+// Tiingo's answer, as the provider would send it.
+QByteArray tiingo(const QStringList &sessions)
+{
+    QByteArrayList rows;
+    for (const QString &session : sessions) {
+        const QStringList f = session.split(QLatin1Char(' '));
+        const QString split = f.value(5).isEmpty() ? QStringLiteral("1.0") : f.value(5).mid(1);
+        rows << QStringLiteral(R"({"date":"%1T00:00:00.000Z","open":%2,"high":%3,"low":%4,"close":%5,"splitFactor":%6})")
+                    .arg(f.at(0), f.at(1), f.at(2), f.at(3), f.at(4), split)
+                    .toUtf8();
+    }
+    return '[' + rows.join(',') + ']';
+}
+
+// count sessions from first on, each made by bar(i).
+QStringList sessions(const QDate &first, int count, const std::function<QString(int)> &bar)
+{
+    QStringList made;
+    for (QDate day = first; made.size() < count; day = day.addDays(1)) {
+        if (ExchangeCalendar::isSession(day))
+            made << day.toString(Qt::ISODate) + QLatin1Char(' ') + bar(made.size());
+    }
+    return made;
+}
+
+// "3|2026-03-10|2026-03-12" and " R1 33.3/100.0" for each key: the sessions,
+// the first and last day, what was reached and held.
+QString shown(const LevelRecord &record, const QStringList &keys)
+{
+    QString text = QStringLiteral("%1|%2|%3").arg(record.sessions())
+                       .arg(record.first().toString(Qt::ISODate), record.last().toString(Qt::ISODate));
+    for (const QString &key : keys)
+        text += QStringLiteral(" %1 %2/%3").arg(key, record.reached(key), record.held(key));
+    return text;
+}
+
+}
+
+// The record as the engine makes it from a provider's answer: Tiingo's rows
+// read and split-adjusted, the period's bars made, then the Classic levels
+// of each session from the methods page's script tried against the next.
+class TestLevelRecord : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void record_data();
+    void record();
+    void percent_data();
+    void percent();
+
+private:
+    PivotScript script;
+};
+
+void TestLevelRecord::record_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QuoteQuery::Period>("period");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("expected");
+
+    const QDateTime tuesdayEvening = newYork(QDate(2026, 3, 10), 21);
+    const QString monday = QStringLiteral("2026-03-09 ") + Round;
+    const QStringList firstResistance = {QStringLiteral("R1"), QStringLiteral("R2")};
+
+    QTest::newRow("reached by the high alone, opened and closed under it: held")
+        << QStringList{monday, "2026-03-10 100.50 102 100.25 101"} << QuoteQuery::Daily
+        << tuesdayEvening << QStringList{"R1", "P"} << "1|2026-03-10|2026-03-10 R1 100.0/100.0 P 0.0/";
+    QTest::newRow("gap over a level that never came back: not reached")
+        << QStringList{monday, "2026-03-10 103 105 102.50 104.50"} << QuoteQuery::Daily
+        << tuesdayEvening << firstResistance << "1|2026-03-10|2026-03-10 R1 0.0/ R2 100.0/0.0";
+    QTest::newRow("gap that came back to the level and closed above it: held")
+        << QStringList{monday, "2026-03-10 103 103.50 101.50 102.80"} << QuoteQuery::Daily
+        << tuesdayEvening << firstResistance << "1|2026-03-10|2026-03-10 R1 100.0/100.0 R2 0.0/";
+    QTest::newRow("opened exactly at the level: never held")
+        << QStringList{monday, "2026-03-10 102 102.50 101 101.50"} << QuoteQuery::Daily
+        << tuesdayEvening << firstResistance << "1|2026-03-10|2026-03-10 R1 100.0/0.0 R2 0.0/";
+    QTest::newRow("split inside the window: the day before at its adjusted prices")
+        << QStringList{"2026-03-06 204 208 196 200", "2026-03-09 200 204 196 200",
+                       "2026-03-10 100.50 102 100.25 101 x2"}
+        << QuoteQuery::Daily << tuesdayEvening << firstResistance
+        << "2|2026-03-09|2026-03-10 R1 50.0/100.0 R2 0.0/";
+    QTest::newRow("window shorter than a year: what there is")
+        << QStringList{monday, "2026-03-10 100 101 99 100", "2026-03-11 100 101.50 99.50 101",
+                       "2026-03-12 99 102 98.50 101.50"}
+        << QuoteQuery::Daily << newYork(QDate(2026, 3, 12), 21) << QStringList{"R1", "P"}
+        << "3|2026-03-10|2026-03-12 R1 66.7/50.0 P 100.0/0.0";
+    QTest::newRow("session with prices none can have: neither it nor the next counted")
+        << QStringList{monday, "2026-03-10 100.50 102 100.25 101", "2026-03-11 100 99 101 100",
+                       "2026-03-12 100 102 98 100", "2026-03-13 103 105 102.50 104.50"}
+        << QuoteQuery::Daily << newYork(QDate(2026, 3, 13), 21) << firstResistance
+        << "2|2026-03-10|2026-03-13 R1 50.0/100.0 R2 50.0/0.0";
+    QTest::newRow("forming session left out")
+        << QStringList{monday, "2026-03-10 100.50 102 100.25 101", "2026-03-11 101 110 90 95"}
+        << QuoteQuery::Daily << newYork(QDate(2026, 3, 11), 11) << QStringList{"R1", "S1"}
+        << "1|2026-03-10|2026-03-10 R1 100.0/100.0 S1 0.0/";
+    // 50 days of the round bar, then 250 whose levels are a point closer:
+    // the round bar's first resistance is out of reach of the narrow day
+    // after it, and only there.
+    QTest::newRow("history longer than a year: the last 250 days")
+        << sessions(QDate(2025, 1, 2), 300, [](int i) {
+               return QString::fromLatin1(i < 50 ? Round : "100 101 99 100");
+           })
+        << QuoteQuery::Daily << newYork(QDate(2026, 3, 13), 21) << QStringList{"R1"}
+        << "250|2025-03-17|2026-03-13 R1 99.6/100.0";
+    // The week before the first is cut short by the history: it is not
+    // whole, so it is no session before the first week.
+    QTest::newRow("weeks: the week's range against the levels of the week before")
+        << QStringList{"2026-02-27 100 130 70 100",
+                       "2026-03-02 100 101 99 100.50", "2026-03-04 100 102 99.50 101",
+                       "2026-03-05 101 101 98 99", "2026-03-06 99 100.50 99 100",
+                       "2026-03-09 100.50 101 100.25 101", "2026-03-12 101 102 100.50 101.50",
+                       "2026-03-13 101.50 101.75 100.75 101"}
+        << QuoteQuery::Weekly << newYork(QDate(2026, 3, 14), 12) << firstResistance
+        << "1|2026-03-09|2026-03-13 R1 100.0/100.0 R2 0.0/";
+    QTest::newRow("months: the month's range against the levels of the month before")
+        << QStringList{"2026-01-30 100 130 70 100",
+                       "2026-02-02 100 101 99 100", "2026-02-17 100 102 99 101",
+                       "2026-02-18 101 101 98 99", "2026-02-27 99 100.50 99 100",
+                       "2026-03-02 103 105 103 104", "2026-03-31 104 104.50 102.50 104.25"}
+        << QuoteQuery::Monthly << newYork(QDate(2026, 4, 1), 12) << firstResistance
+        << "1|2026-03-02|2026-03-31 R1 0.0/ R2 100.0/0.0";
+}
+
+void TestLevelRecord::record()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QuoteQuery::Period, period);
+    QFETCH(QDateTime, now);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+
+    const QuoteAnswer daily = TiingoProvider().read(200, tiingo(rows));
+    QCOMPARE(daily.failure, QuoteFailure::None);
+    const QuoteAnswer answer =
+        PeriodAggregator(period, ExchangeCalendar(QStringLiteral("tiingo"))).bar(daily.bars, now);
+    QCOMPARE(answer.failure, QuoteFailure::None);
+    QCOMPARE(answer.history.last(), answer.bars.first());
+    QCOMPARE(shown(script.record(QStringLiteral("classic"), answer.history, period), keys), expected);
+}
+
+// Halves go up, as they are away from zero here: 6.25 is 6.3, never the
+// 6.2 that rounding a binary fraction to even gives.
+void TestLevelRecord::percent_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("all");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("a half up from an even tenth") << 1 << 16 << "6.3";
+    QTest::newRow("a half of a tenth up from an odd one") << 1 << 400 << "0.3";
+    QTest::newRow("exact") << 1 << 8 << "12.5";
+    QTest::newRow("thirds") << 2 << 3 << "66.7";
+    QTest::newRow("all of a year but one") << 249 << 250 << "99.6";
+    QTest::newRow("all") << 52 << 52 << "100.0";
+    QTest::newRow("none") << 0 << 24 << "0.0";
+    QTest::newRow("of nothing: empty") << 0 << 0 << "";
+}
+
+void TestLevelRecord::percent()
+{
+    QFETCH(int, count);
+    QFETCH(int, all);
+    QFETCH(QString, expected);
+
+    QCOMPARE(LevelRecord::percent(count, all), expected);
+}
+
+QTEST_GUILESS_MAIN(TestLevelRecord)
+#include "tst_levelrecord.moc"

@@ -1,0 +1,320 @@
+#include "board/pivotscript.h"
+#include "core/config.h"
+#include "core/version.h"
+#include "providerstandin.h"
+#include "quotes/quoteservice.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+Q_DECLARE_METATYPE(QuoteQuery::Period)
+
+namespace {
+
+// Noon in New York on Friday 13 March 2026: the last closed session is the
+// 12th, the last whole week ended on the 6th, the last month in February.
+const QDateTime Now(QDate(2026, 3, 13), QTime(16, 0), Qt::UTC);
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QStringList errors;
+};
+
+// The stand-in's history as the program itself gets it.
+QuoteAnswer engineAnswer(const QuoteQuery &query)
+{
+    QuoteService quotes;
+    quotes.use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
+    quotes.setClock([] { return Now; });
+    std::optional<QuoteAnswer> found;
+    quotes.fetch(query, [&found](const QuoteAnswer &answer) { found = answer; });
+    if (!QTest::qWaitFor([&found] { return found.has_value(); }, 15000))
+        return QuoteAnswer::failed(QuoteFailure::TimedOut);
+    return *found;
+}
+
+// The rows the command should print for a symbol: the methods page's levels
+// of the period's bar, the engine's record of them.
+QStringList expectedRows(const PivotScript &script, const QString &symbol, const QString &method,
+                         QuoteQuery::Period period, const QString &periodName)
+{
+    const QuoteAnswer answer = engineAnswer(QuoteQuery(symbol, period, QuoteQuery::WithHistory));
+    const PriceBar &bar = answer.bars.value(0);
+    const LevelRecord record = script.record(method, answer.history, period);
+    QStringList rows;
+    for (const PivotLevel &level : script.levels(method, bar)) {
+        rows << QStringList{symbol, periodName, bar.date.toString(Qt::ISODate), method, level.key,
+                            level.name, level.text, record.reached(level.key), record.held(level.key),
+                            QString::number(record.sessions())}
+                    .join(QLatin1Char(','));
+    }
+    return rows;
+}
+
+}
+
+// tallowick-calculator --levels as a trader runs it from a terminal or a
+// script: no display, the quote source and key chosen in the program, the
+// providers' stand-in answering with two years of bars, on Friday 13 March
+// 2026 at noon in New York (through faketime).
+class TestLevelsCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void levels_data();
+    void levels();
+    void recordPerProvider_data();
+    void recordPerProvider();
+    void symbolWithoutPrices_data();
+    void symbolWithoutPrices();
+    void notUnderstood_data();
+    void notUnderstood();
+    void helpAndVersion();
+    void besideRunningCopy();
+
+private:
+    // The program with arguments, no display; its output and status.
+    Run run(const QStringList &arguments, const QString &key = QLatin1String(ProviderStandIn::GoodKey));
+    void choose(const QString &provider, const QString &key);
+
+    // Each run's clock starts a minute after the last's, still at noon:
+    // what a run keeps in the cache was fetched before the next one starts.
+    int runs = 0;
+    ProviderStandIn standIn;
+    PivotScript script;
+};
+
+void TestLevelsCommand::initTestCase()
+{
+    QVERIFY(standIn.listen());
+    qputenv("TALLOWICK_QUOTES_URL", standIn.address().toUtf8());
+}
+
+void TestLevelsCommand::init()
+{
+    QDir(QuoteCache::defaultDirectory()).removeRecursively();
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
+}
+
+// No keyring runs here: the key is kept in the settings file.
+void TestLevelsCommand::choose(const QString &provider, const QString &key)
+{
+    Config::set(Config::QuoteProvider, provider);
+    Config::set(Config::QuoteApiKey, key);
+}
+
+Run TestLevelsCommand::run(const QStringList &arguments, const QString &key)
+{
+    choose(Config::get(Config::QuoteProvider).toString(), key);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(display));
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    program.setProcessEnvironment(environment);
+    const QString clock = Now.addSecs(60 * ++runs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    program.start(QStringLiteral("faketime"), QStringList{clock, QStringLiteral(TALLOWICK_BIN)} + arguments);
+    Run done;
+    if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit)
+        return done;
+    done.status = program.exitCode();
+    done.out = QString::fromUtf8(program.readAllStandardOutput());
+    done.errors = QString::fromUtf8(program.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return done;
+}
+
+void TestLevelsCommand::levels_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QuoteQuery::Period>("period");
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<int>("sessions");
+
+    QTest::newRow("Tallowick, day") << "tallowick" << QuoteQuery::Daily << "2026-03-12" << 250;
+    QTest::newRow("Tallowick, week") << "tallowick" << QuoteQuery::Weekly << "2026-03-06" << 52;
+    QTest::newRow("Central Pivot Range, day") << "cpr" << QuoteQuery::Daily << "2026-03-12" << 250;
+    QTest::newRow("Central Pivot Range, week") << "cpr" << QuoteQuery::Weekly << "2026-03-06" << 52;
+}
+
+// Every level in the page's order with the page's names and values, and its
+// record as the engine keeps it; the bars of both stocks from one request each.
+void TestLevelsCommand::levels()
+{
+    QFETCH(QString, method);
+    QFETCH(QuoteQuery::Period, period);
+    QFETCH(QString, session);
+    QFETCH(int, sessions);
+    const QString periodName = period == QuoteQuery::Daily ? QStringLiteral("day") : QStringLiteral("week");
+
+    standIn.clear();
+    const Run done = run({QStringLiteral("--levels"), QStringLiteral("--method"), method,
+                          QStringLiteral("--period"), periodName, QStringLiteral("--record"),
+                          QStringLiteral("ibm"), QStringLiteral("BRK A")});
+    QCOMPARE(done.errors, QStringList());
+    QVERIFY2(done.status == 0, qPrintable(done.errors.join(QLatin1Char('\n'))));
+    QCOMPARE(standIn.requests().size(), 2);
+    QVERIFY(done.out.endsWith(QLatin1String("\r\n")));
+    const QStringList lines = done.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("symbol,period,session,method,level,name,value,reached,held,sessions"));
+
+    const QStringList expected = expectedRows(script, QStringLiteral("IBM"), method, period, periodName)
+                                 + expectedRows(script, QStringLiteral("BRK.A"), method, period, periodName);
+    QCOMPARE(lines.mid(1), expected);
+    const QStringList first = lines.value(1).split(QLatin1Char(','));
+    QCOMPARE(first.value(2), session);
+    QCOMPARE(first.value(9).toInt(), sessions);
+    // The stocks' last weeks are alike, their histories are not.
+    QStringList figures[2];
+    for (int i = 1; i < lines.size(); ++i)
+        figures[i > lines.size() / 2] << lines.at(i).section(QLatin1Char(','), 7);
+    QVERIFY(figures[0] != figures[1]);
+}
+
+// Each provider's one request brings what its free tier gives: Alpha
+// Vantage's 100 sessions hold 99 days, 19 weeks and 3 months.
+void TestLevelsCommand::recordPerProvider_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QStringList>("sessions");
+
+    QTest::newRow("Tiingo") << "tiingo" << QStringList{"250", "52", "24"};
+    QTest::newRow("Twelve Data") << "twelvedata" << QStringList{"250", "52", "24"};
+    QTest::newRow("Alpha Vantage") << "alphavantage" << QStringList{"99", "19", "3"};
+}
+
+void TestLevelsCommand::recordPerProvider()
+{
+    QFETCH(QString, provider);
+    QFETCH(QStringList, sessions);
+
+    choose(provider, QLatin1String(ProviderStandIn::GoodKey));
+    standIn.clear();
+    QStringList counted;
+    for (const char *period : {"day", "week", "month"}) {
+        const Run done = run({QStringLiteral("--levels"), QStringLiteral("--record"), QStringLiteral("--period"),
+                              QLatin1String(period), QStringLiteral("IBM")});
+        QVERIFY2(done.status == 0, qPrintable(done.errors.join(QLatin1Char('\n'))));
+        counted << done.out.section(QStringLiteral("\r\n"), 1, 1).section(QLatin1Char(','), 9, 9);
+    }
+    QCOMPARE(counted, sessions);
+    QCOMPARE(standIn.requests().size(), 1);
+}
+
+void TestLevelsCommand::symbolWithoutPrices_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("errors");
+
+    QTest::newRow("unknown symbol among known ones")
+        << QString::fromLatin1(ProviderStandIn::GoodKey) << QStringList{"IBM", "MSFT"}
+        << QStringList{"NOSUCH: Tiingo: unknown symbol"};
+    QTest::newRow("key refused") << "bad-key" << QStringList()
+                                 << QStringList{"IBM: Tiingo: the API key was refused",
+                                                "NOSUCH: Tiingo: the API key was refused",
+                                                "MSFT: Tiingo: the API key was refused"};
+}
+
+// No rows for it and a line why; the others are printed all the same.
+void TestLevelsCommand::symbolWithoutPrices()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, errors);
+
+    const Run done = run({QStringLiteral("--levels"), QStringLiteral("IBM"), QStringLiteral("NOSUCH"),
+                          QStringLiteral("MSFT")}, key);
+    QCOMPARE(done.status, 1);
+    QCOMPARE(done.errors, errors);
+    const QStringList lines = done.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("symbol,period,session,method,level,name,value"));
+    QStringList symbols;
+    for (const QString &line : lines.mid(1)) {
+        const QString symbol = line.section(QLatin1Char(','), 0, 0);
+        if (!symbols.contains(symbol))
+            symbols << symbol;
+    }
+    QCOMPARE(symbols, printed);
+    if (!printed.isEmpty())
+        QCOMPARE(lines.value(2), QStringLiteral("IBM,day,2026-03-12,tallowick,R1,First Resistance,173.067"));
+}
+
+void TestLevelsCommand::notUnderstood_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("unknown option") << QStringList{"--levels", "--days", "IBM"} << "Unknown option 'days'.";
+    QTest::newRow("unknown period") << QStringList{"--levels", "--period", "year", "IBM"}
+                                    << "Unknown period 'year'.";
+    QTest::newRow("unknown method") << QStringList{"--levels", "--method", "gann", "IBM"}
+                                    << "Unknown method 'gann'.";
+    QTest::newRow("method without --levels") << QStringList{"--method", "cpr", "IBM"}
+                                             << "--method goes with --levels.";
+    QTest::newRow("no symbol") << QStringList{"--levels", "--record"} << "No symbol given.";
+}
+
+// The reason and the usage line, and nothing asked of the provider.
+void TestLevelsCommand::notUnderstood()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+
+    standIn.clear();
+    const Run done = run(arguments);
+    QCOMPARE(done.status, 2);
+    QCOMPARE(done.out, QString());
+    QCOMPARE(done.errors.value(0), problem);
+    QVERIFY2(done.errors.value(1).startsWith(QLatin1String("Usage: tallowick-calculator [--hidden | --levels")),
+             qPrintable(done.errors.join(QLatin1Char('\n'))));
+    QCOMPARE(standIn.requests(), QStringList());
+}
+
+void TestLevelsCommand::helpAndVersion()
+{
+    const Run help = run({QStringLiteral("--help")});
+    QCOMPARE(help.status, 0);
+    QCOMPARE(help.errors, QStringList());
+    for (const QString &part : {QStringLiteral("--levels"), QStringLiteral("--method <KEY>"),
+                                QStringLiteral("--period <day|week|month>"), QStringLiteral("--record"),
+                                QStringLiteral("--version"), QStringLiteral("camarilla (Camarilla)"),
+                                QStringLiteral("reached,held,sessions"), QStringLiteral("TALLOWICK_QUOTES_URL"),
+                                QStringLiteral("Exit status")})
+        QVERIFY2(help.out.contains(part), qPrintable(part));
+
+    const Run version = run({QStringLiteral("--version")});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QStringLiteral("tallowick-calculator " TALLOWICK_VERSION "\n"));
+}
+
+// A copy with its window open holds the user's single-instance lock; the
+// command still prints, as a second launch of the window would not, and the
+// copy goes on.
+void TestLevelsCommand::besideRunningCopy()
+{
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    copy.setProcessEnvironment(environment);
+    copy.start(QStringLiteral(TALLOWICK_BIN), QStringList());
+    const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/tallowick-calculator.socket");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 15000);
+
+    const Run done = run({QStringLiteral("--levels"), QStringLiteral("IBM")});
+    QVERIFY2(done.status == 0, qPrintable(done.errors.join(QLatin1Char('\n'))));
+    QCOMPARE(done.out.count(QStringLiteral("\r\n")), 9);
+    QCOMPARE(copy.state(), QProcess::Running);
+    copy.terminate();
+    QVERIFY(copy.waitForFinished(10000));
+    QCOMPARE(copy.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestLevelsCommand)
+#include "tst_levelscommand.moc"
