@@ -3,9 +3,13 @@
 # Xvfb with a tray, ten symbols in its table, Watch on and the board never
 # opened, against the providers' stand-in and its moving market (Tiingo),
 # from Thursday 2 April 2026 to Thursday 9 April, Good Friday and a weekend
-# between, on clocks run by libfaketime: SESSION_RATE (200) times real time
+# between, on clocks run by libfaketime: SESSION_RATE (300) times real time
 # from half an hour before each session's opening to its close, 20,000 times
-# while the exchange is closed, and real time for a minute on Saturday.
+# while the exchange is closed, and real time for two minutes on Saturday.
+# Where the program asks for ten symbols' daily bars at once (each opening,
+# the wake) the clocks slow to 20 times for three minutes: each answer is
+# work for both processes, which a faster clock would turn into timeouts no
+# real machine sees.
 # Inside the week the stand-in is silent for the first hour of Monday's
 # session and answers 429 with Retry-After for a quarter of an hour on
 # Tuesday; the laptop sleeps from Tuesday 22:00 to Wednesday noon and wakes
@@ -26,8 +30,9 @@
 # icon wakes it, which costs it nothing else.
 set -euo pipefail
 build=$1
-session_rate=${2:-200}
+session_rate=${2:-300}
 closed_rate=20000
+burst_rate=20
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/e2e/lib.sh"
 trap stop_all EXIT
@@ -115,29 +120,44 @@ fault() { curl -sf "$standin/standin/$1" >/dev/null; }
 footprint() {
     echo "$1 $(awk '/^VmRSS/ { print $2 }' "/proc/$program/status") $(ls "/proc/$program/task" | wc -l)" \
         "$(ls "/proc/$program/fd" | wc -l)" >>"$work/footprint"
-    echo "$1: $(cat /proc/"$program"/task/*/comm | sort | uniq -c | tr -s ' \n' ' ')" >>"$work/threads"
+    echo "$1: $(cat /proc/"$program"/task/*/comm 2>/dev/null | sort | uniq -c | tr -s ' \n' ' ')" >>"$work/threads"
 }
-# "cpu_ms wake-ups" so far, all its threads together.
+# "cpu_ms" and a "TID:NAME:WAKE-UPS" for each thread so far. A wake-up is
+# a voluntary context switch: the thread slept and something woke it.
 costs() {
-    local ticks switches
-    ticks=$(awk '{ print $14 + $15 }' "/proc/$program/stat")
-    switches=$(cat /proc/"$program"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }')
-    echo "$((ticks * 1000 / $(getconf CLK_TCK))) $switches"
+    local task
+    echo "$(($(awk '{ print $14 + $15 }' "/proc/$program/stat") * 1000 / $(getconf CLK_TCK)))"
+    for task in /proc/"$program"/task/*; do
+        echo "${task##*/}:$(tr ' ' _ <"$task/comm" 2>/dev/null):$(awk '/^voluntary_ctxt_switches/ { print $2 }' \
+            "$task/status" 2>/dev/null)"
+    done
 }
-# The idle cost from now to world time $2: "KEY minutes cpu_ms wake-ups".
+# The idle cost from now to world time $2: "KEY minutes cpu_ms" and each
+# thread's wake-ups, "NAME:N" with the GUI thread as "GUI".
 idle() {
-    local cpu0 wake0 cpu1 wake1 from
+    local before after from
     world_ms
     from=$world
-    read -r cpu0 wake0 < <(costs)
+    before=$(costs)
     wait_until "$2"
-    read -r cpu1 wake1 < <(costs)
+    after=$(costs)
     world_ms
-    echo "$1 $(((world - from) / 60000)) $((cpu1 - cpu0)) $((wake1 - wake0))" >>"$work/idle"
+    awk -v key="$1" -v minutes=$(((world - from) / 60000)) -v gui="$program" -F: '
+        NR == FNR { if (FNR == 1) cpu0 = $0; else was[$1] = $3; next }
+        FNR == 1 { line = key " " minutes " " $0 - cpu0; next }
+        { line = line " " ($1 == gui ? "GUI" : $2) ":" $3 - was[$1] }
+        END { print line }' <(echo "$before") <(echo "$after") >>"$work/idle"
 }
+# Ten daily-bar requests go at the opening: slowed for them. A fault
+# ("KEY REQUEST") begins a minute before it.
 session() {
     wait_until "$(at "$1 09:00")"
     set_rate "$session_rate"
+    wait_until "$(at "$1 09:29")"
+    set_rate $burst_rate
+    [ -z "${2:-}" ] || { mark "$2"; fault "$3"; }
+    wait_until "$(at "$1 09:32")"
+    speed_up "$session_rate"
 }
 close() {
     wait_until "$(at "$1 16:02")"
@@ -193,13 +213,10 @@ wait_until "$(at '2026-04-03 00:00')"
 idle closed "$(at '2026-04-04 12:00')"
 set_rate 1
 world_ms
-idle realtime $((world + 60000))
+idle realtime $((world + 120000))
 speed_up $closed_rate
 
-session 2026-04-06
-wait_until "$(at '2026-04-06 09:29')"
-mark silent
-fault 'silent?seconds=3600'
+session 2026-04-06 silent 'silent?seconds=3600'
 close 2026-04-06
 
 session 2026-04-07
@@ -214,7 +231,10 @@ wait_until "$(at '2026-04-07 21:45')"
 set_rate "$session_rate"
 wait_until "$(at '2026-04-07 22:00')"
 mark sleep
-change_clocks "$session_rate" $((14 * 3600 * 1000)) $((3600 * 1000)) wake
+change_clocks $burst_rate $((14 * 3600 * 1000)) $((3600 * 1000)) wake
+sync_start
+wait_until "$(at '2026-04-08 12:03')"
+speed_up "$session_rate"
 wait_until "$(at '2026-04-08 13:00')"
 change_clocks "$session_rate" 0 0 sync
 close 2026-04-08

@@ -386,7 +386,6 @@ void TestQuoteSource::rateLimitQueue()
     QCOMPARE(sent, QStringList({"SA", "SD", "SC", "SB"}));
 }
 
-// Showing the table fetches its symbols, so "Get Stock Prices" asks nothing.
 // "Too many requests" with Retry-After: nothing more reaches the provider
 // before that time, and the live prices asked for meanwhile (the board's
 // refreshes) go then as one request, not a burst.
@@ -470,6 +469,7 @@ void TestQuoteSource::quietBetweenRequests()
     QCOMPARE(wakeUps(), before);
 }
 
+// Showing the table fetches its symbols, so "Get Stock Prices" asks nothing.
 void TestQuoteSource::warmUp()
 {
     choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(17, 0)));
