@@ -116,10 +116,10 @@ speed_up() { set_rate "$1"; nudge; }
 nudge() { xprop -id "$icon" -f _TALLOWICK_SOAK 32c -set _TALLOWICK_SOAK "$RANDOM"; }
 fault() { curl -sf "$standin/standin/$1" >/dev/null; }
 
-# "KEY rss_kb threads fds" of the program, and its threads' names.
+# "KEY rss_kb threads fds anonymous_kb" of the program, and its threads' names.
 footprint() {
     echo "$1 $(awk '/^VmRSS/ { print $2 }' "/proc/$program/status") $(ls "/proc/$program/task" | wc -l)" \
-        "$(ls "/proc/$program/fd" | wc -l)" >>"$work/footprint"
+        "$(ls "/proc/$program/fd" | wc -l) $(awk '/^RssAnon/ { print $2 }' "/proc/$program/status")" >>"$work/footprint"
     echo "$1: $(cat /proc/"$program"/task/*/comm 2>/dev/null | sort | uniq -c | tr -s ' \n' ' ')" >>"$work/threads"
 }
 # "cpu_ms" and a "TID:NAME:WAKE-UPS" for each thread so far. A wake-up is

@@ -1,6 +1,6 @@
 # The soak's report (bench/soak.sh), from its files in this order:
 #   events     "TIME KEY LOAD": start silent refused sleep wake sync end
-#   footprint  "DATE RSS_KB THREADS FDS" at 17:00 after each session
+#   footprint  "DATE RSS_KB THREADS FDS ANON_KB" at 17:00 after each session
 #   idle       "closed|realtime MINUTES CPU_MS NAME:WAKE_UPS..." per thread,
 #              the GUI thread as GUI
 #   bars       "SYMBOL DATE CLOSE HIGH LOW": the stand-in's daily bars
@@ -44,13 +44,14 @@ function levels(h, l, c,   p, r) {
 }
 
 FILENAME == ARGV[1] { ev[$2] = $1; load[$2] = $3; next }
-FILENAME == ARGV[2] { fp++; fpDay[fp] = $1; rss[fp] = $2; threads[fp] = $3; fds[fp] = $4; next }
+FILENAME == ARGV[2] { fp++; fpDay[fp] = $1; rss[fp] = $2; threads[fp] = $3; fds[fp] = $4; anon[fp] = $5; next }
 FILENAME == ARGV[3] {
     idleMin[$1] = $2; idleCpu[$1] = $3
     for (i = 4; i <= NF; i++) {
         split($i, pair, ":")
         idleWake[$1] += pair[2]
         if (pair[1] == "GUI") idleGui[$1] = pair[2]
+        else if (pair[1] ~ /^(QNetworkAccessM|QXcbEventQueue|tallowick-calcu)$/) idlePages[$1] += pair[2]
         else if (pair[2] > 0) idleOthers[$1] = idleOthers[$1] " " pair[1] " " pair[2] ","
     }
     next
@@ -103,7 +104,10 @@ END {
     for (f = 1; f <= fp + 3; f++) printf " --- |"
     printf "\n| resident memory |"
     for (f = 1; f <= fp; f++) printf " %.1f MB |", rss[f] / 1024
-    printf " %+.1f MB | at most +2 MB: %s |\n| threads |", (rss[fp] - rss[1]) / 1024, goal("memory grows by at most 2 MB", rss[fp] - rss[1] <= 2048)
+    printf " %+.1f MB | at most +2 MB: %s |\n| of it the program's own (anonymous) |", (rss[fp] - rss[1]) / 1024,
+           goal("memory grows by at most 2 MB", rss[fp] - rss[1] <= 2048)
+    for (f = 1; f <= fp; f++) printf " %.1f MB |", anon[f] / 1024
+    printf " %+.1f MB | - |\n| threads |", (anon[fp] - anon[1]) / 1024
     for (f = 1; f <= fp; f++) printf " %d |", threads[f]
     printf " %+d | none more: %s |\n| open descriptors |", threads[fp] - threads[1], goal("no more threads", threads[fp] <= threads[1])
     for (f = 1; f <= fp; f++) printf " %d |", fds[f]
@@ -271,10 +275,11 @@ END {
 
     print "### Idle: market closed, board closed"
     print ""
-    print "The schedule needs one wake-up of the GUI thread every 5 minutes at most (the watch's look at the clock) and none of any other thread."
+    print "What the program's schedules need: the GUI thread wakes for the watch's look at the clock (every 5 minutes at most) and for the hourly reload of the two pages' message frames; " \
+          "a reload also wakes the pages' network and X threads and WebKit's own (at most 10 wake-ups a reload is allowed for those); the quote, bearer, keyring, D-Bus and GLib threads have nothing to wake for."
     print ""
-    print "| window | length | wake-ups | per minute | GUI thread | other threads | CPU | per hour | goal |"
-    print "| --- | --- | --- | --- | --- | --- | --- | --- | --- |"
+    print "| window | length | wake-ups | per minute | GUI thread | its need | pages' threads | per reload | others | CPU | per hour | goal |"
+    print "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
     idleRow("closed", "Friday 00:00 to Saturday 12:00, at 20,000 times")
     idleRow("realtime", "Saturday noon, real time")
     print ""
@@ -291,10 +296,13 @@ END {
     printf "%d of %d goals met: %s.\n", goals - failed, goals, verdict(!failed)
 }
 
-function idleRow(k, name,   m, ok) {
+function idleRow(k, name,   m, reloads, need, ok) {
     m = idleMin[k]
-    ok = idleGui[k] <= int(m / 5) + 1 && idleOthers[k] == ""
-    printf "| %s | %d min | %d | %.2f | %d | %s | %d ms | %.1f ms | %s |\n", name, m, idleWake[k], idleWake[k] / m,
-           idleGui[k], idleOthers[k] == "" ? "none" : substr(idleOthers[k], 2, length(idleOthers[k]) - 2), idleCpu[k],
-           idleCpu[k] * 60 / m, goal("idle " k ": no wake-up the schedule does not need", ok)
+    reloads = 2 * m / 60
+    need = int(m / 5) + int(reloads) + 2
+    ok = idleGui[k] <= need && idlePages[k] <= 10 * reloads && idleOthers[k] == ""
+    printf "| %s | %d min | %d | %.2f | %d | %d | %d | %.1f | %s | %d ms | %.1f ms | %s |\n", name, m, idleWake[k], idleWake[k] / m,
+           idleGui[k], need, idlePages[k], reloads ? idlePages[k] / reloads : 0,
+           idleOthers[k] == "" ? "none" : substr(idleOthers[k], 2, length(idleOthers[k]) - 2), idleCpu[k],
+           idleCpu[k] * 60 / m, goal("idle " k ": no wake-up the schedules do not need", ok)
 }
