@@ -5,6 +5,7 @@
 #include "quotes/exchangecalendar.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -392,10 +393,11 @@ void ProviderStandIn::silence(int seconds)
     silentUntil = QDateTime::currentDateTimeUtc().addSecs(seconds);
 }
 
-void ProviderStandIn::refuse(int seconds)
+void ProviderStandIn::refuse(int seconds, bool asDate)
 {
     QMutexLocker lock(&mutex);
     refusedUntil = QDateTime::currentDateTimeUtc().addSecs(seconds);
+    retryAsDate = asDate;
 }
 
 // Requests to the stand-in itself are always answered.
@@ -409,8 +411,14 @@ std::optional<QByteArray> ProviderStandIn::fault(const QByteArray &target, const
     if (now >= refusedUntil)
         return std::nullopt;
     QByteArray response = tiingo(Case::Limit, QString());
+    // Both forms name a whole second, the one the limit has lifted by.
     const qint64 wait = (now.msecsTo(refusedUntil) + 999) / 1000;
-    response.insert(response.indexOf("\r\n") + 2, "Retry-After: " + QByteArray::number(wait) + "\r\n");
+    const QDateTime lifted = refusedUntil.addMSecs((1000 - refusedUntil.time().msec()) % 1000);
+    const QByteArray retry = retryAsDate ? QLocale::c()
+                                               .toString(lifted, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                                               .toLatin1()
+                                         : QByteArray::number(wait);
+    response.insert(response.indexOf("\r\n") + 2, "Retry-After: " + retry + "\r\n");
     return response;
 }
 

@@ -76,7 +76,8 @@ public:
     void setLivePrice(const QString &ticker, double price);
     void setMovingMarket(bool on);
     void silence(int seconds);
-    void refuse(int seconds);
+    // Retry-After in seconds, or as an HTTP date.
+    void refuse(int seconds, bool asDate = false);
 
     // Request targets as received ("/time_series?symbol=IBM&..."), and when
     // they arrived, in ms since the stand-in started.
@@ -111,6 +112,7 @@ private:
     QHash<QString, double> livePrices;
     QDateTime silentUntil;
     QDateTime refusedUntil;
+    bool retryAsDate = false;
 };
 
 #endif // PROVIDERSTANDIN_H

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void cache();
     void rateLimit();
     void rateLimitQueue();
+    void retryAfter_data();
     void retryAfter();
     void quietBetweenRequests();
     void warmUp();
@@ -386,11 +387,19 @@ void TestQuoteSource::rateLimitQueue()
     QCOMPARE(sent, QStringList({"SA", "SD", "SC", "SB"}));
 }
 
+void TestQuoteSource::retryAfter_data()
+{
+    QTest::addColumn<bool>("asDate");
+    QTest::newRow("in seconds") << false;
+    QTest::newRow("as an HTTP date") << true;
+}
+
 // "Too many requests" with Retry-After: nothing more reaches the provider
 // before that time, and the live prices asked for meanwhile (the board's
 // refreshes) go then as one request, not a burst.
 void TestQuoteSource::retryAfter()
 {
+    QFETCH(bool, asDate);
     QThread thread;
     QuoteFetcher fetcher;
     fetcher.moveToThread(&thread);
@@ -414,7 +423,7 @@ void TestQuoteSource::retryAfter()
         return answers.size();
     };
 
-    standIn.refuse(2);
+    standIn.refuse(2, asDate);
     askLive();
     QTRY_COMPARE(count(), 1);
     QCOMPARE(answers.first(), QuoteFailure::LimitReached);
