@@ -275,11 +275,12 @@ END {
 
     print "### Idle: market closed, board closed"
     print ""
-    print "What the program's schedules need: the GUI thread wakes for the watch's look at the clock (every 5 minutes at most) and for the hourly reload of the two pages' message frames; " \
-          "a reload also wakes the pages' network and X threads and WebKit's own (at most 10 wake-ups a reload is allowed for those); the quote, bearer, keyring, D-Bus and GLib threads have nothing to wake for."
+    print "What the program's schedules need: a wake-up of the GUI thread for each of the watch's looks at the clock (every 5 minutes at most), " \
+          "and for each hourly reload of the two pages' message frames the reload's own work on the GUI thread, the pages' network and X threads and WebKit's " \
+          "(measured at 7 to 8 wake-ups; 10 allowed). The quote, bearer, keyring, D-Bus and GLib threads have nothing to wake for."
     print ""
-    print "| window | length | wake-ups | per minute | GUI thread | its need | pages' threads | per reload | others | CPU | per hour | goal |"
-    print "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
+    print "| window | length | wake-ups | per minute | needed at most | GUI thread | the pages' threads | others | CPU | per hour | goal |"
+    print "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
     idleRow("closed", "Friday 00:00 to Saturday 12:00, at 20,000 times")
     idleRow("realtime", "Saturday noon, real time")
     print ""
@@ -296,13 +297,11 @@ END {
     printf "%d of %d goals met: %s.\n", goals - failed, goals, verdict(!failed)
 }
 
-function idleRow(k, name,   m, reloads, need, ok) {
+function idleRow(k, name,   m, need, ok) {
     m = idleMin[k]
-    reloads = 2 * m / 60
-    need = int(m / 5) + int(reloads) + 2
-    ok = idleGui[k] <= need && idlePages[k] <= 10 * reloads && idleOthers[k] == ""
-    printf "| %s | %d min | %d | %.2f | %d | %d | %d | %.1f | %s | %d ms | %.1f ms | %s |\n", name, m, idleWake[k], idleWake[k] / m,
-           idleGui[k], need, idlePages[k], reloads ? idlePages[k] / reloads : 0,
-           idleOthers[k] == "" ? "none" : substr(idleOthers[k], 2, length(idleOthers[k]) - 2), idleCpu[k],
+    need = int(m / 5 + 10 * 2 * m / 60) + 2
+    ok = idleWake[k] <= need && idleOthers[k] == ""
+    printf "| %s | %d min | %d | %.2f | %d | %d | %d | %s | %d ms | %.1f ms | %s |\n", name, m, idleWake[k], idleWake[k] / m, need,
+           idleGui[k], idlePages[k], idleOthers[k] == "" ? "none" : substr(idleOthers[k], 2, length(idleOthers[k]) - 2), idleCpu[k],
            idleCpu[k] * 60 / m, goal("idle " k ": no wake-up the schedules do not need", ok)
 }
