@@ -92,7 +92,7 @@ sync_start() {
 # moment in the events and in the program's log.
 change_clocks() {
     local resume
-    kill -STOP "$program" "$standin_pid"
+    kill -STOP "$program" "$standin_pid" || fail "the program or the stand-in has ended"
     world_ms
     resume=$((now + 2200))
     rate=$1

@@ -10,7 +10,7 @@ runs=${1:-10}
 "$root/scripts/deps.sh" bench
 if [ "$runs" = soak ]; then
     "$root/scripts/build.sh" --target tallowick-calculator quote-provider-standin >&2
-    exec "$root/scripts/offline.sh" "$root/tests/isolate.sh" "$root/bench/soak.sh" "$build" "${2:-200}"
+    exec "$root/scripts/offline.sh" "$root/tests/isolate.sh" "$root/bench/soak.sh" "$build" "${@:2}"
 fi
 "$root/scripts/build.sh" --target tallowick-calculator bench_bareview bench_pageview bench_startup bench_table \
     bench_quotes bench_board bench_record bench_chart quote-provider-standin >&2
