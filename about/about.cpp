@@ -10,6 +10,20 @@
 
 namespace {
 const char TermsPath[] = ":/texts/resources/terms.txt";
+const char LicencesPath[] = ":/texts/resources/licences.html";
+
+// No need to check open(): a file that cannot be opened reads as nothing
+// and leaves its pane empty. A stray NUL ends the text.
+QByteArray resourceText(const char *path)
+{
+    QFile file{QLatin1String(path)};
+    file.open(QIODevice::ReadOnly);
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return bytes;
+}
 }
 
 About::About(QWidget *parent)
@@ -19,23 +33,24 @@ About::About(QWidget *parent)
     ui->setupUi(this);
     connect(ui->aboutQTButton, SIGNAL(clicked()), qApp, SLOT(aboutQt()));
     WindowKeys::addQuit(this);
-    loadTerms();
 }
 
 About::~About() = default;
 
-void About::loadTerms()
+void About::loadTexts()
 {
-    // No need to check open(): a file that cannot be opened reads as
-    // nothing and leaves the pane empty.
-    QFile terms{QLatin1String(TermsPath)};
-    terms.open(QIODevice::ReadOnly);
-    QByteArray bytes = terms.readAll();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    ui->textEdit->setText(QString::fromLatin1(bytes));
-    terms.close();
+    if (textsLoaded)
+        return;
+    textsLoaded = true;
+    ui->textEdit->setText(QString::fromLatin1(resourceText(TermsPath)));
+    ui->textBrowser->setHtml(QString::fromUtf8(resourceText(LicencesPath)));
+}
+
+void About::setVisible(bool visible)
+{
+    if (visible)
+        loadTexts();
+    QDialog::setVisible(visible);
 }
 
 void About::updateInfo()

@@ -19,13 +19,19 @@ public:
     // Writes the product name and version over the form's placeholders.
     void updateInfo();
 
+    // Reads the terms of use and the libraries' licences into their tabs,
+    // once: kept out of the constructor so that the first screen does not
+    // wait for them. A dialog shown before reads them first.
+    void loadTexts();
+
+    void setVisible(bool visible) override;
+
 protected:
     void changeEvent(QEvent *e) override;
 
 private:
-    void loadTerms();
-
     QScopedPointer<Ui::About> ui;
+    bool textsLoaded = false;
 };
 
 #endif // ABOUT_H

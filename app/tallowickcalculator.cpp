@@ -2,6 +2,7 @@
 #include "ui_tallowickcalculator.h"
 
 #include "about/about.h"
+#include "app/afterfirstpaint.h"
 #include "app/autostartentry.h"
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
@@ -26,6 +27,7 @@
 
 namespace {
 const char OpenCalcTableLink[] = "http://none.none/open_calc_table";
+const char LevelChartLink[] = "http://none.none/level_chart";
 const char CalculatorPage[] = "qrc:/full_version/html/full_version/index.html";
 
 // Whether the table window was showing at the last hiding click of the tray.
@@ -74,6 +76,10 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
 
     createLevelWatch();
     createStartAtLogin();
+
+    // What fills the hidden windows waits for the first screen; a window
+    // asked for before fills itself first.
+    new AfterFirstPaint(ui->webView, [this] { fillWindows(); });
 }
 
 TallowickCalculator::~TallowickCalculator()
@@ -83,6 +89,14 @@ TallowickCalculator::~TallowickCalculator()
     delete aboutDialog;
     delete tableWindow;
     delete helpWindow;
+}
+
+// In the order the windows are made.
+void TallowickCalculator::fillWindows()
+{
+    helpWindow->loadContents();
+    aboutDialog->loadTexts();
+    tableWindow->loadPage();
 }
 
 void TallowickCalculator::createTrayIcon()
@@ -183,7 +197,11 @@ void TallowickCalculator::openBoardAt(const QString &symbol)
 void TallowickCalculator::displayLevelChart()
 {
     QWidget *active = QApplication::activeWindow();
-    const auto *view = active ? active->findChild<CalculatorView *>() : nullptr;
+    showLevelChartOf(active ? active->findChild<CalculatorView *>() : nullptr);
+}
+
+void TallowickCalculator::showLevelChartOf(const CalculatorView *view)
+{
     const PageChoice chosen = view ? view->choice() : PageChoice();
     showLevelChart(chosen.symbol, chosen.method, chosen.period);
 }
@@ -233,6 +251,10 @@ void TallowickCalculator::linkCliked(const QUrl &url)
     const QString text = url.toString();
     if (text == QLatin1String(OpenCalcTableLink)) {
         tableWindow->setVisible(true);
+        return;
+    }
+    if (text == QLatin1String(LevelChartLink)) {
+        showLevelChartOf(ui->webView);
         return;
     }
     if (text.contains(QLatin1String("none"))) {

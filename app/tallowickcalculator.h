@@ -10,6 +10,7 @@ class QAction;
 class QMenu;
 class About;
 class CalcTable;
+class CalculatorView;
 struct Crossing;
 class DesktopNotifier;
 class LevelBoard;
@@ -61,10 +62,13 @@ private:
     void createQuoteService();
     void createLevelWatch();
     void createStartAtLogin();
+    void fillWindows();
     LevelBoard *board();
     void warn(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon);
     // Made when first opened; an empty choice keeps the chart's own.
     void showLevelChart(const QString &symbol, const QString &method, const QString &period);
+    // For the symbol, method and period the view's page shows.
+    void showLevelChartOf(const CalculatorView *view);
 
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;

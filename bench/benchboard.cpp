@@ -1,11 +1,14 @@
 // The level board's cost on the GUI thread: one live update of ten rows
 // (the request, the answer taken in, the rows, their alerts and what changed
 // on the board painted) beside the table page's "Calculate" for ten rows
-// (the script and what changed on the page painted), in the same run. Both are measured in the GUI thread's own CPU
-// time, so the quote fetcher's and the stand-in's threads do not count. The
-// board runs on a clock of its own, on Friday 13 March 2026 from 10:00 New
-// York, two minutes on at each refresh: always in the session and within
-// its share of Tiingo's limit.
+// (the script and what changed on the page painted), in the same run. Both
+// are measured in the GUI thread's own CPU time, so the quote fetcher's and
+// the stand-in's threads do not count; nor does what the GUI thread does
+// while the answer is on its way: the update's time is the request's and
+// then, from the answer's arrival on the GUI thread, its taking in and
+// painting. The board runs on a clock of its own, on Friday 13 March 2026
+// from 10:00 New York, two minutes on at each refresh: always in the session
+// and within its share of Tiingo's limit.
 
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
@@ -47,18 +50,42 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-// The GUI thread's time for run(), each of Runs times after prepare().
-QList<double> timed(const std::function<void()> &prepare, const std::function<void()> &run)
+// What run() reports of the GUI thread's time, each of Runs times after
+// prepare().
+QList<double> timed(const std::function<void()> &prepare, const std::function<double()> &run)
 {
     QList<double> times;
     for (int i = 0; i < Runs; ++i) {
         prepare();
-        const double start = threadMicroseconds();
-        run();
-        times << threadMicroseconds() - start;
+        times << run();
     }
     return times;
 }
+
+// The GUI thread's time for work().
+double timeOf(const std::function<void()> &work)
+{
+    const double start = threadMicroseconds();
+    work();
+    return threadMicroseconds() - start;
+}
+
+// Notes the GUI thread's clock when the first queued call reaches the
+// watched object: the fetcher's thread hands its answer to the quote service
+// so.
+class Arrival : public QObject
+{
+public:
+    double at = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall && at < 0)
+            at = threadMicroseconds();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The table as the table page stores it.
 void storeTable()
@@ -134,10 +161,17 @@ int main(int argc, char **argv)
                     if (first.row() == Symbols.size() - 1 && first.column() == LevelBoardModel::Ladder)
                         answered.quit();
                 });
-            watch.refreshNow();
+            Arrival arrival;
+            const double asked = timeOf([&] { watch.refreshNow(); });
+            service.installEventFilter(&arrival);
             answered.exec();
             QObject::disconnect(connection);
             paint();
+            const double done = threadMicroseconds();
+            service.removeEventFilter(&arrival);
+            if (arrival.at < 0)
+                qFatal("the live answer reached the GUI thread other than by a queued call");
+            return asked + done - arrival.at;
         });
     board.hide();
 
@@ -146,8 +180,10 @@ int main(int argc, char **argv)
     table.view.show();
     table.setRows(Symbols.size());
     const QList<double> calculate = timed([] {}, [&] {
-        table.eval(QStringLiteral("calculateTable()"));
-        paint();
+        return timeOf([&] {
+            table.eval(QStringLiteral("calculateTable()"));
+            paint();
+        });
     });
 
     const double boardUs = median(update);

@@ -13,8 +13,10 @@
 // settled picture comes from one untimed run of each program first, which
 // also warms the file cache. Nothing in the programs is changed or told that
 // it is being measured, so whatever the real start-up does counts. Beside the
-// wall clock, the CPU time the process has had by that paint is read from
-// /proc: on a machine busy with other work it scatters far less.
+// wall clock, the CPU time the process has had by its first paint and by that
+// finished paint is read from /proc: on a machine busy with other work it
+// scatters far less. Each figure is the median over the rounds, and the
+// program's ratio is the ratio of its median to the bare view's.
 //
 // Peak memory is the largest resident set of the process over its whole
 // life (the kernel's accounting at exit): start, painting, one more second
@@ -77,6 +79,7 @@ struct Figures
 {
     double milliseconds;
     double cpuMilliseconds;
+    double firstPaintCpuMilliseconds;
     double megabytes;
 };
 
@@ -258,7 +261,7 @@ public:
         else
             whileShown();
         askToClose(window);
-        return {milliseconds, cpuAtChange, reap(pid, subject.label)};
+        return {milliseconds, cpuAtChange, cpuAtFirstPaint, reap(pid, subject.label)};
     }
 
 private:
@@ -273,15 +276,18 @@ private:
         if (!XPending(x.display))
             poll(&connection, 1, 50);
         bool changed = false;
+        bool painted = false;
         while (XPending(x.display)) {
             XEvent event;
             XNextEvent(x.display, &event);
-            changed |= handle(event);
+            changed |= handle(event, &painted);
         }
         const auto seen = Clock::now();
         if (!changed)
             return false;
         const double cpu = cpuMilliseconds(pid);
+        if (painted && cpuAtFirstPaint < 0)
+            cpuAtFirstPaint = cpu;
         if (!grab(window, latest))
             return false;
         lastChange = seen;
@@ -289,8 +295,9 @@ private:
         return true;
     }
 
-    // Whether the event says the window may show something new.
-    bool handle(const XEvent &event)
+    // Whether the event says the window may show something new; painted
+    // is set when it reports a paint.
+    bool handle(const XEvent &event, bool *painted)
     {
         if (event.type == MapNotify && !window && title(event.xmap.window) == subject.title) {
             window = event.xmap.window;
@@ -300,6 +307,7 @@ private:
         if (event.type == x.damageEvent + XDamageNotify
             && reinterpret_cast<const XDamageNotifyEvent &>(event).damage == damage) {
             XDamageSubtract(x.display, damage, None, None);
+            *painted = true;
             return true;
         }
         return false;
@@ -324,6 +332,7 @@ private:
     Clock::time_point start;
     Clock::time_point lastChange;
     double cpuAtChange = 0;
+    double cpuAtFirstPaint = -1;
     pid_t pid = 0;
     Window window = 0;
     Damage damage = 0;
@@ -349,18 +358,10 @@ std::string cell(const std::vector<double> &values, const char *unit)
     return text;
 }
 
-std::vector<double> ratios(const std::vector<double> &values, const std::vector<double> &baseline)
-{
-    std::vector<double> result;
-    for (size_t i = 0; i < values.size(); ++i)
-        result.push_back(values[i] / baseline[i]);
-    return result;
-}
-
-std::string ratioCell(const std::vector<double> &values)
+std::string ratioCell(const std::vector<double> &values, const std::vector<double> &baseline)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.3f (%.3f)", median(values), minimum(values));
+    std::snprintf(text, sizeof text, "%.3f", median(values) / median(baseline));
     return text;
 }
 
@@ -369,27 +370,28 @@ struct Series
 {
     std::vector<double> times;
     std::vector<double> cpuTimes;
+    std::vector<double> firstPaintCpuTimes;
     std::vector<double> memory;
 
     void add(const Figures &figures)
     {
         times.push_back(figures.milliseconds);
         cpuTimes.push_back(figures.cpuMilliseconds);
+        firstPaintCpuTimes.push_back(figures.firstPaintCpuMilliseconds);
         memory.push_back(figures.megabytes);
     }
 };
 
-// Ratios are taken pair by pair, each program figure against the bare
-// views' of the same round, so that a drift in the machine's speed cancels
-// out. The goal is the ratio to the same page; the one line is context.
+// The rounds interleave the three, so that a drift in the machine's speed
+// reaches all of them alike; the ratios are of the medians. The goal is the
+// ratio to the same page; the one line is context.
 void printRow(const char *figure, const std::string &lineCell, const std::string &pageCell,
               const std::vector<double> &program, const char *unit,
               const std::vector<double> &page, const std::vector<double> &line, const char *goal)
 {
     std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", figure, lineCell.c_str(),
-                pageCell.c_str(), cell(program, unit).c_str(),
-                ratioCell(ratios(program, page)).c_str(),
-                ratioCell(ratios(program, line)).c_str(), goal);
+                pageCell.c_str(), cell(program, unit).c_str(), ratioCell(program, page).c_str(),
+                ratioCell(program, line).c_str(), goal);
 }
 
 // Starts the program again while it runs: the time until that second
@@ -421,16 +423,20 @@ void benchmark(int runs, Subject &line, Subject &page, Subject &program)
         }
         Run(program).measure([&] { secondTimes.push_back(secondLaunch(program)); });
         std::fprintf(stderr,
-                     "run %d: one line %.0f ms (CPU %.0f) %.1f MB, page %.0f ms (CPU %.0f) %.1f MB, "
-                     "program %.0f ms (CPU %.0f) %.1f MB, second launch %.0f ms\n",
-                     i + 1, yardstick.milliseconds, yardstick.cpuMilliseconds, yardstick.megabytes,
-                     floor.milliseconds, floor.cpuMilliseconds, floor.megabytes, real.milliseconds,
-                     real.cpuMilliseconds, real.megabytes, secondTimes.back());
+                     "run %d: one line %.0f ms (CPU %.0f, %.0f at first paint) %.1f MB, "
+                     "page %.0f ms (CPU %.0f, %.0f) %.1f MB, program %.0f ms (CPU %.0f, %.0f) %.1f MB, "
+                     "second launch %.0f ms\n",
+                     i + 1, yardstick.milliseconds, yardstick.cpuMilliseconds,
+                     yardstick.firstPaintCpuMilliseconds, yardstick.megabytes, floor.milliseconds,
+                     floor.cpuMilliseconds, floor.firstPaintCpuMilliseconds, floor.megabytes,
+                     real.milliseconds, real.cpuMilliseconds, real.firstPaintCpuMilliseconds,
+                     real.megabytes, secondTimes.back());
         lines.add(yardstick);
         pages.add(floor);
         programs.add(real);
     }
-    std::printf("\nStart-up, %d runs each; median (min); ratios to the bare QWebViews of the same round\n\n", runs);
+    std::printf("\nStart-up, %d rounds; median (min); ratios of the program's median to the bare "
+                "QWebViews'\n\n", runs);
     std::printf("| figure | bare QWebView, one line | bare QWebView, the page | Tallowick Calculator "
                 "| ratio to the page | ratio to one line | goal |\n");
     std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
@@ -438,6 +444,9 @@ void benchmark(int runs, Subject &line, Subject &page, Subject &program)
              programs.times, "ms", pages.times, lines.times, "1.05");
     printRow("CPU time until then", cell(lines.cpuTimes, "ms"), cell(pages.cpuTimes, "ms"),
              programs.cpuTimes, "ms", pages.cpuTimes, lines.cpuTimes, "-");
+    printRow("CPU time by the first paint", cell(lines.firstPaintCpuTimes, "ms"),
+             cell(pages.firstPaintCpuTimes, "ms"), programs.firstPaintCpuTimes, "ms",
+             pages.firstPaintCpuTimes, lines.firstPaintCpuTimes, "-");
     printRow("peak memory", cell(lines.memory, "MB"), cell(pages.memory, "MB"), programs.memory,
              "MB", pages.memory, lines.memory, "1.03");
     printRow("second launch while it runs, start to exit", "-", "-", secondTimes, "ms",

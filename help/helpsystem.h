@@ -7,6 +7,7 @@
 
 class QTreeWidgetItem;
 class AboutHelp;
+class ShowWhenLoaded;
 
 namespace Ui {
 class helpsystem;
@@ -20,9 +21,16 @@ public:
     explicit helpsystem(QWidget *parent = nullptr);
     ~helpsystem() override;
 
-    // Shows, raises and activates the window, keeping its size and place,
-    // and loads url.
+    // Loads url and shows, raises and activates the window, keeping its size
+    // and place.
     void showPage(const QUrl &url);
+
+    // Fills the topic tree and loads the index page, once: kept out of the
+    // constructor so that the first screen does not wait for them. A window
+    // shown before asks for them itself and appears when its page has loaded.
+    void loadContents();
+
+    void setVisible(bool visible) override;
 
 public Q_SLOTS:
     void setHelp(QTreeWidgetItem *item, int column);
@@ -31,7 +39,11 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
+    void fillTopics();
+    void nameTopics();
+
     AboutHelp *aboutHelp = nullptr;
+    ShowWhenLoaded *showing = nullptr;
     QScopedPointer<Ui::helpsystem> ui;
 };
 

@@ -1,12 +1,12 @@
 #!/bin/bash
 # Installs what is missing, builds the benchmarks and runs them, printing a
 # table each, inside a network namespace where only loopback exists.
-#   bench.sh [RUNS]         RUNS rounds of the start-up benchmark (default 10)
+#   bench.sh [RUNS]         RUNS rounds of the start-up benchmark (default 20)
 #   bench.sh soak [RATE]    the week in the tray instead (bench/soak.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-runs=${1:-10}
+runs=${1:-20}
 "$root/scripts/deps.sh" bench
 if [ "$runs" = soak ]; then
     "$root/scripts/build.sh" --target tallowick-calculator quote-provider-standin >&2

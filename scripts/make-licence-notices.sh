@@ -1,13 +1,13 @@
 #!/bin/bash
-# Writes the notices of the libraries the program is built with into the
-# About form (the html of textBrowser), with the licence texts verbatim from
-# Debian's copies. Run again when the libraries or their licences change.
+# Writes the notices of the libraries the program is built with, the licence
+# texts verbatim from Debian's copies, as the HTML the About dialog's
+# licence tab reads. Run again when the libraries or their licences change.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 licences=/usr/share/common-licenses
 webkit_copyright=/usr/share/doc/libqt5webkit5/copyright
-form=about/about.ui
+notices_html=resources/texts/resources/licences.html
 
 # The text of the stand-alone "License: NAME" paragraph of a machine-readable
 # Debian copyright file: one leading space dropped, "." lines made empty.
@@ -49,20 +49,14 @@ notices() {
 }
 
 # HTML in 8-point Courier New (without the "qrichtext" mark, which would make
-# the parser drop the line breaks), escaped once for HTML and once more for the
-# form's XML, then put in place of the browser's current html.
-notices | perl -0777 -i -e '
+# the parser drop the line breaks), the text escaped for HTML.
+notices | perl -0777 -e '
     my $text = <STDIN>;
     $text =~ s/\n+\z//;
     $text =~ s/&/&amp;/g; $text =~ s/</&lt;/g; $text =~ s/>/&gt;/g;
-    my $html = qq{<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd">\n}
+    print qq{<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd">\n}
         . qq{<html><head><style type="text/css">\n}
         . qq{p { white-space: pre-wrap; margin-top:0px; margin-bottom:0px; }\n}
         . qq{</style></head><body style=" font-family:\x27Courier New\x27; font-size:8pt; font-weight:400; font-style:normal;">\n}
         . qq{<p>$text</p>\n</body></html>};
-    $html =~ s/&/&amp;/g; $html =~ s/</&lt;/g; $html =~ s/>/&gt;/g; $html =~ s/"/&quot;/g;
-    my $form = do { local $/; <> };
-    $form =~ s{(<widget class="QTextBrowser" name="textBrowser">\s*<property name="html">\s*<string>).*?(</string>)}{$1$html$2}s
-        or die "textBrowser html not found\n";
-    print $form;
-' "$form"
+' >"$notices_html"

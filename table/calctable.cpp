@@ -3,6 +3,7 @@
 
 #include "common/levelexport.h"
 #include "common/linkrouting.h"
+#include "common/showwhenloaded.h"
 #include "common/windowkeys.h"
 #include "quotes/quoteservice.h"
 #include "table/cookiejar.h"
@@ -38,16 +39,12 @@ CalcTable::CalcTable(QWidget *parent)
     gateway->setCookieJar(jar);
     gateway->setClickSymbols([this] { return symbols(); });
     page->setNetworkAccessManager(gateway);
-    ui->webView->setUrl(QUrl(QLatin1String(TablePage)));
+    showing = new ShowWhenLoaded(this, ui->webView);
 
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, SIGNAL(linkClicked(QUrl)), this, SLOT(linkCliked(QUrl)));
     connect(page, SIGNAL(contentsChanged()), jar, SLOT(saveCookies()));
     connect(jar, &cookieJar::saved, this, &CalcTable::rowsStored);
-    connect(ui->webView, &QWebView::loadFinished, this, [this] {
-        if (isVisible())
-            opened();
-    });
 }
 
 CalcTable::~CalcTable()
@@ -89,15 +86,27 @@ void CalcTable::setQuoteService(QuoteService *service)
     gateway->setService(service);
 }
 
+void CalcTable::loadPage()
+{
+    if (pageAsked)
+        return;
+    pageAsked = true;
+    ui->webView->setUrl(QUrl(QLatin1String(TablePage)));
+}
+
+void CalcTable::setVisible(bool visible)
+{
+    if (visible)
+        loadPage();
+    if (!showing->holdsBack(visible))
+        QDialog::setVisible(visible);
+}
+
+// Typing starts in the first row's symbol box. The page has loaded: the
+// window is shown no earlier.
 void CalcTable::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    opened();
-}
-
-// Typing starts in the first row's symbol box.
-void CalcTable::opened()
-{
     ui->webView->focusSymbol();
     warmUpQuotes();
 }

@@ -9,6 +9,7 @@
 class cookieJar;
 class QuoteGateway;
 class QuoteService;
+class ShowWhenLoaded;
 
 namespace Ui {
 class CalcTable;
@@ -30,6 +31,13 @@ public:
     // Where the page's quote requests go; not owned.
     void setQuoteService(QuoteService *service);
 
+    // Starts the table page's load, once: kept out of the constructor so
+    // that the first screen does not wait for it. A window shown before
+    // asks for it itself and appears when the page has loaded.
+    void loadPage();
+
+    void setVisible(bool visible) override;
+
 public Q_SLOTS:
     void linkCliked(const QUrl &url);
 
@@ -45,7 +53,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void opened();
     void warmUpQuotes();
     // The rows' symbols, as the page holds them now.
     QStringList symbols() const;
@@ -54,6 +61,8 @@ private:
     cookieJar *jar = nullptr;
     QuoteGateway *gateway = nullptr;
     QuoteService *quotes = nullptr;
+    ShowWhenLoaded *showing = nullptr;
+    bool pageAsked = false;
 };
 
 #endif // CALCTABLE_H

@@ -76,6 +76,44 @@ QAction *TestSupport::menuEntry(QWidget *window, const QString &label)
     return nullptr;
 }
 
+namespace {
+
+class ShowWatch : public QObject
+{
+public:
+    ShowWatch(QWidget *window, const std::function<void()> &then)
+        : QObject(window)
+        , then(then)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            then();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> then;
+};
+
+}
+
+void TestSupport::onShow(QWidget *window, const std::function<void()> &then)
+{
+    new ShowWatch(window, then);
+}
+
+bool TestSupport::showWhole(QWidget *window)
+{
+    window->show();
+    return QTest::qWaitFor([window] { return window->isVisible(); })
+        && QTest::qWaitForWindowExposed(window);
+}
+
 quint16 TestSupport::closedPort()
 {
     QTcpServer probe;

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
 class QAction;
 class QSignalSpy;
 class QWebFrame;
@@ -59,6 +61,13 @@ QVariant storedJar();
 void writeStoredJar(const QVariant &value);
 // Empties the store and removes its file.
 void clearStore();
+
+// Runs then() whenever window is shown, at that moment: what it shows first.
+void onShow(QWidget *window, const std::function<void()> &then);
+
+// Shows the window and waits until it is on screen: a window with a page
+// of its own appears once that page has loaded.
+bool showWhole(QWidget *window);
 
 // The window's menu entry that reads label ("Quote Source" for "&Quote
 // Source…"), or null. Dialogs the program makes on first use exist only

@@ -100,15 +100,20 @@ void click(QWidget *target)
 
 }
 
-// Takes the product bundle out of the resource system while an About is
-// built, with the test bundle, whose terms file holds a NUL byte, in its
-// place if asked: the dialog reads its terms from a fixed resource path.
-static About *aboutWithoutProductBundle(bool withFixture)
+// Takes the product bundle out of the resource system while an About reads
+// its terms, with the test bundle, whose terms file holds a NUL byte, in its
+// place if asked: the dialog reads its terms from a fixed resource path. It
+// reads them when the window set is filled, or when shown before that.
+static About *aboutWithoutProductBundle(bool withFixture, bool shownFirst)
 {
+    auto about = new About;
     Q_CLEANUP_RESOURCE(resources);
     if (withFixture)
         Q_INIT_RESOURCE(about_terms_nul);
-    auto about = new About;
+    if (shownFirst)
+        about->show();
+    else
+        about->loadTexts();
     if (withFixture)
         Q_CLEANUP_RESOURCE(about_terms_nul);
     Q_INIT_RESOURCE(resources);
@@ -276,20 +281,24 @@ void TestAbout::termsPane()
 void TestAbout::termsEndAtNul_data()
 {
     QTest::addColumn<bool>("withFixture");
+    QTest::addColumn<bool>("shownFirst");
     QTest::addColumn<QString>("shown");
 
     const QByteArray fixture = fileBytes(QFINDTESTDATA(FixtureSource));
     QVERIFY(fixture.contains('\0'));
-    QTest::newRow("NUL byte ends the text") << true << asPlainText(fixture.left(fixture.indexOf('\0')));
-    QTest::newRow("no terms resource") << false << QString();
+    const QString beforeNul = asPlainText(fixture.left(fixture.indexOf('\0')));
+    QTest::newRow("NUL byte ends the text") << true << false << beforeNul;
+    QTest::newRow("NUL byte, dialog shown before the filling") << true << true << beforeNul;
+    QTest::newRow("no terms resource") << false << false << QString();
 }
 
 void TestAbout::termsEndAtNul()
 {
     QFETCH(bool, withFixture);
+    QFETCH(bool, shownFirst);
     QFETCH(QString, shown);
 
-    QScopedPointer<About> dialog(aboutWithoutProductBundle(withFixture));
+    QScopedPointer<About> dialog(aboutWithoutProductBundle(withFixture, shownFirst));
     QCOMPARE(part<QTextEdit>(dialog.data(), "textEdit")->toPlainText(), shown);
     // The rest of the dialog does not depend on the terms.
     dialog->updateInfo();
@@ -485,6 +494,7 @@ void TestAbout::languageChange()
 
     About dialog;
     dialog.updateInfo();
+    dialog.loadTexts();
     auto dialogTabs = part<QTabWidget>(&dialog, "tabWidget");
     dialogTabs->setCurrentIndex(2);
     const QString terms = part<QTextEdit>(&dialog, "textEdit")->toPlainText();

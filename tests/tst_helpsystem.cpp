@@ -40,6 +40,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void startsHiddenOnIndex();
+    void shownBeforeFilled_data();
+    void shownBeforeFilled();
     void form();
     void treeItem_data();
     void treeItem();
@@ -76,6 +78,7 @@ void TestHelpSystem::initTestCase()
     tree = help->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
     QVERIFY(view);
     QVERIFY(tree);
+    help->loadContents();
 }
 
 void TestHelpSystem::cleanupTestCase()
@@ -114,6 +117,54 @@ void TestHelpSystem::startsHiddenOnIndex()
     QVERIFY(TestSupport::waitForLoad(view));
     QCOMPARE(view->url(), helpUrl("help_menu.html"));
     QCOMPARE(heading(), QStringLiteral("Index"));
+}
+
+// Asked for before the window set is filled, the window fills itself and
+// appears once its page has loaded: whole, never blank, and with the page
+// asked for last. Steps: f = the window set fills it, s = "&Help" shows it,
+// l = a help link shows pivot.html.
+void TestHelpSystem::shownBeforeFilled_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("pageHeading");
+
+    QTest::newRow("Help menu") << "s" << "help_menu.html" << "Index";
+    QTest::newRow("help link") << "l" << "pivot.html" << "Pivot Point";
+    QTest::newRow("Help menu, a help link at once") << "sl" << "pivot.html" << "Pivot Point";
+    QTest::newRow("filling, a help link at once") << "fl" << "pivot.html" << "Pivot Point";
+}
+
+void TestHelpSystem::shownBeforeFilled()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, file);
+    QFETCH(QString, pageHeading);
+
+    helpsystem early(nullptr);
+    auto earlyView = early.findChild<QWebView *>(QStringLiteral("webView"));
+    auto earlyTree = early.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QString shownHeading;
+    // What the page holds the moment the window shows.
+    TestSupport::onShow(&early, [&] {
+        shownHeading = earlyView->page()->mainFrame()->findFirstElement(QStringLiteral("#contents h2")).toPlainText();
+    });
+    for (const QChar step : steps) {
+        switch (step.toLatin1()) {
+        case 'f': early.loadContents(); break;
+        case 's': early.setVisible(true); break;
+        case 'l': early.showPage(helpUrl("pivot.html")); break;
+        }
+    }
+    QTRY_VERIFY(early.isVisible());
+    QCOMPARE(shownHeading, pageHeading);
+    QCOMPARE(earlyView->url(), helpUrl(file));
+    QCOMPARE(earlyTree->topLevelItem(0)->childCount(), 13);
+
+    // Filling it later leaves the page shown as it is.
+    early.loadContents();
+    QTest::qWait(50);
+    QCOMPARE(earlyView->url(), helpUrl(file));
 }
 
 void TestHelpSystem::form()

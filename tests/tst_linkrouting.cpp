@@ -61,6 +61,10 @@ void TestLinkRouting::initTestCase()
     QVERIFY(help);
     helpView = help->findChild<QWebView *>(QStringLiteral("webView"));
     QVERIFY(helpView);
+    // The routes below show the table and the help window at once, as they
+    // do once their pages have loaded.
+    QVERIFY(TestSupport::showWhole(table));
+    QVERIFY(TestSupport::showWhole(help));
 
     catcher = new UrlCatcher;
     for (const char *scheme : DroppedSchemes)

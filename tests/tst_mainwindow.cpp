@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWebFrame>
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
 
+    void hiddenWindowsFilledAfterFirstPaint();
     void fixedSize();
     void menus();
     void startPage();
@@ -75,6 +78,25 @@ void TestMainWindow::init()
 {
     window->setVisible(true);
     table->setVisible(false);
+}
+
+// Once the main window has painted its page, the hidden windows fill
+// themselves, unasked and still hidden: the table page, the help window's
+// topics and index page, the About dialog's terms.
+void TestMainWindow::hiddenWindowsFilledAfterFirstPaint()
+{
+    auto tableView = table->findChild<QWebView *>(QStringLiteral("webView"));
+    auto help = topLevel<helpsystem>();
+    auto helpView = help->findChild<QWebView *>(QStringLiteral("webView"));
+    auto terms = window->findChild<About *>()->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    QTRY_COMPARE(tableView->url(), QUrl(QStringLiteral("qrc:/full_version/html/full_version/calc_table.html")));
+    QVERIFY(TestSupport::waitForLoad(tableView));
+    QTRY_COMPARE(helpView->url(), QUrl(QStringLiteral("qrc:/help/html/help/help_menu.html")));
+    QCOMPARE(help->findChild<QTreeWidget *>()->topLevelItemCount(), 1);
+    QVERIFY(!terms->toPlainText().isEmpty());
+    QVERIFY(!table->isVisible());
+    QVERIFY(!help->isVisible());
+    QVERIFY(!window->findChild<About *>()->isVisible());
 }
 
 void TestMainWindow::fixedSize()
@@ -162,6 +184,9 @@ void TestMainWindow::tray()
     QFETCH(bool, mainVisible);
     QFETCH(bool, tableVisible);
 
+    // The steps show the table at once, as they do once its page has loaded.
+    QVERIFY(TestSupport::showWhole(table));
+    table->hide();
     // A hiding click with the table hidden clears the process-wide flag.
     trayClick(QSystemTrayIcon::Trigger);
     trayClick(QSystemTrayIcon::Trigger);
@@ -275,7 +300,7 @@ void TestMainWindow::boardKey()
     if (LevelBoard *board = topLevel<LevelBoard>())
         board->hide();
     QWidget *target = windowNamed(name);
-    target->show();
+    QVERIFY(TestSupport::showWhole(target));
     target->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(target));
     target->findChild<QWebView *>()->setFocus();
@@ -290,33 +315,43 @@ void TestMainWindow::boardKey()
 // Ctrl+L opens the level chart from the main and table windows for the
 // page's symbol, in the table the row's the keyboard is in, and for the
 // methods page's method and period; what the page does not name stays as
-// the chart had it: MSFT, Tallowick, Day.
+// the chart had it: MSFT, Tallowick, Day. The methods page's "Chart" link,
+// shown beside a record, does the same.
 void TestMainWindow::chartKey_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("chart");
+    QTest::addColumn<bool>("byKey");
 
     const QString calculator = QStringLiteral("calc.html");
     const QString methods = QStringLiteral("methods.html");
     QTest::newRow("main: the calculator's symbol")
         << "main" << calculator << "var s = document.getElementById('symbol'); s.value = ' msft'; s.focus();"
-        << "MSFT tallowick Day";
+        << "MSFT tallowick Day" << true;
     QTest::newRow("main: no symbol typed, the chart's own")
-        << "main" << calculator << "document.getElementById('symbol').value = '';" << "MSFT tallowick Day";
+        << "main" << calculator << "document.getElementById('symbol').value = '';" << "MSFT tallowick Day" << true;
     QTest::newRow("main: another symbol")
-        << "main" << calculator << "document.getElementById('symbol').value = 'T';" << "T tallowick Day";
+        << "main" << calculator << "document.getElementById('symbol').value = 'T';" << "T tallowick Day" << true;
     QTest::newRow("main: the methods page's symbol, method and period")
         << "main" << methods
         << "document.getElementById('symbol').value = 'IBM';"
            "document.getElementById('method').value = 'camarilla';"
            "document.getElementById('period').value = 'w';"
-        << "IBM camarilla Week";
+        << "IBM camarilla Week" << true;
+    QTest::newRow("main: the methods page's Chart link")
+        << "main" << methods
+        << "document.getElementById('symbol').value = 'IBM';"
+           "document.getElementById('method').value = 'fibonacci';"
+           "document.getElementById('period').value = 'm';"
+           "showNotice(false, 'Record of 500 sessions');"
+           "document.getElementById('chartLink').click();"
+        << "IBM fibonacci Month" << false;
     QTest::newRow("table: the row of the keyboard")
         << "table" << QString()
         << "cellInput(1, 0).value = 'AAPL'; cellInput(2, 0).value = 'brk b'; cellInput(2, 2).focus();"
-        << "BRK.B tallowick Day";
+        << "BRK.B tallowick Day" << true;
 }
 
 void TestMainWindow::chartKey()
@@ -325,6 +360,7 @@ void TestMainWindow::chartKey()
     QFETCH(QString, page);
     QFETCH(QString, script);
     QFETCH(QString, chart);
+    QFETCH(bool, byKey);
 
     LevelChart *before = static_cast<LevelChart *>(windowNamed(QStringLiteral("chart")));
     before->open(QStringLiteral("MSFT"), QStringLiteral("tallowick"), QStringLiteral("d"));
@@ -345,7 +381,8 @@ void TestMainWindow::chartKey()
     }
     view->setFocus();
     frame->evaluateJavaScript(script);
-    QTest::keySequence(target->windowHandle(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    if (byKey)
+        QTest::keySequence(target->windowHandle(), QKeySequence(Qt::CTRL | Qt::Key_L));
     QTRY_VERIFY(topLevel<LevelChart>() && topLevel<LevelChart>()->isVisible());
     LevelChart *shown = topLevel<LevelChart>();
     QCOMPARE(shown->windowTitle(), QStringLiteral("Tallowick Level Chart"));
@@ -367,7 +404,7 @@ void TestMainWindow::windowKeys()
 
     QWidget *target = windowNamed(name);
     QVERIFY(target);
-    target->show();
+    QVERIFY(TestSupport::showWhole(target));
     target->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(target));
     if (auto view = target->findChild<QWebView *>())
@@ -404,7 +441,7 @@ void TestMainWindow::tabOrder()
 
     QWidget *target = windowNamed(name);
     QVERIFY(target);
-    target->show();
+    QVERIFY(TestSupport::showWhole(target));
     target->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(target));
     if (auto providers = target->findChild<QComboBox *>(QStringLiteral("providerBox")))

@@ -99,7 +99,7 @@ void TestSingleInstance::requestBringsBackWindowsHiddenByTray()
     window.setVisible(true);
     auto table = TestSupport::topLevel<CalcTable>();
     QVERIFY(table);
-    table->setVisible(true);
+    QVERIFY(TestSupport::showWhole(table));
 
     QVERIFY(QMetaObject::invokeMethod(&window, "trayActivated",
                                       Q_ARG(QSystemTrayIcon::ActivationReason, QSystemTrayIcon::Trigger)));

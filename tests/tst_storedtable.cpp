@@ -72,6 +72,7 @@ void TestStoredTable::rowsAsThePageStoresThem()
     QFETCH(QStringList, symbols);
 
     CalcTable table;
+    table.loadPage();
     QWebView *view = table.findChild<QWebView *>();
     QVERIFY(TestSupport::waitForLoad(view));
     QWebFrame *frame = view->page()->mainFrame();

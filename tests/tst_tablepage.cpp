@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void messageFrame();
     void tableWindow();
     void typingStartsInFirstSymbolBox();
+    void shownBeforeLoaded();
     void enterInSymbolBox();
     void enterInPriceBox_data();
     void enterInPriceBox();
@@ -192,8 +194,7 @@ void TestTablePage::createWindow()
 
 void TestTablePage::waitReady()
 {
-    table->show();
-    QVERIFY(QTest::qWaitForWindowExposed(table));
+    QVERIFY(TestSupport::showWhole(table));
     QVERIFY(TestSupport::waitForLoad(view));
 }
 
@@ -885,6 +886,38 @@ void TestTablePage::typingStartsInFirstSymbolBox()
     typeIntoWindow(QStringLiteral("MSFT"));
     QCOMPARE(symbols(), QStringList({"MSFT", "XOM"}));
     QCOMPARE(prices(2), QStringLiteral("5||"));
+}
+
+// Asked for before its page has loaded (the window set fills it only after
+// the main window's first paint), the window appears once the page has, with
+// the stored rows; what was typed meanwhile, in the main window that still
+// had the keyboard, goes into the table's first symbol box and nowhere else.
+void TestTablePage::shownBeforeLoaded()
+{
+    seed(savedTable({QStringLiteral("KO"), QStringLiteral("XOM")}));
+    createWindow();
+    QStringList shownRows;
+    TestSupport::onShow(table, [&] { shownRows = symbols(); });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    table->show();
+    QVERIFY(!table->isVisible());
+    // As the display delivers them, all before the page can have loaded.
+    for (const char letter : QByteArray("IBM")) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, letter, Qt::NoModifier, QString(QLatin1Char(letter)));
+            QCoreApplication::sendEvent(window->windowHandle(), &key);
+        }
+    }
+    QTRY_VERIFY(table->isVisible());
+    QCOMPARE(shownRows, QStringList({"KO", "XOM"}));
+    QTRY_COMPARE(symbols(), QStringList({"IBM", "XOM"}));
+
+    auto mainView = window->centralWidget()->findChild<QWebView *>(QStringLiteral("webView"));
+    QVERIFY(TestSupport::waitForLoad(mainView));
+    QWebFrame *calculator = TestSupport::frameNamed(mainView, QStringLiteral("iframeMain"));
+    QVERIFY(calculator);
+    QCOMPARE(eval(calculator, QStringLiteral("document.getElementById('symbol').value")).toString(), QString());
 }
 
 // Enter in a row's symbol box fetches that row alone and moves on to the

@@ -22,7 +22,10 @@
 //   shot=FILE        saves a picture of the window's web view as it is painted:
 //                    "x y width height" of the view
 //   rect=FRAME|SELECTOR
-//                    "x y width height" of the first element matching SELECTOR
+//                    "x y width height" of the first element matching SELECTOR;
+//                    fails when it is cut off
+//   box=FRAME|SELECTOR
+//                    the same, cut off or not
 //   cut=FRAME|SELECTOR
 //                    every element matching SELECTOR that a person cannot see
 //                    whole (clipped by a frame, a scroll bar or the window),
@@ -75,8 +78,7 @@ QWidget *windowTitled(const QString &title)
 
 bool showAndSettle(QWidget *window, QWebView *view)
 {
-    window->setVisible(true);
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!TestSupport::showWhole(window))
         return false;
     if (view && !TestSupport::waitForLoad(view))
         return false;
@@ -128,6 +130,15 @@ QRect wholeBox(QWidget *window, QWebView *view, QWebFrame *frame, const QWebElem
     return window->rect().contains(box) ? box : QRect();
 }
 
+// Where the element's box lies in the window, cut off or not.
+QRect placedBox(QWidget *window, QWebView *view, QWebFrame *frame, const QWebElement &element)
+{
+    QRect box = element.geometry();
+    for (QWebFrame *f = frame; f; f = f->parentFrame())
+        box.translate(f->geometry().topLeft() - f->scrollPosition());
+    return box.translated(view->mapTo(window, QPoint(0, 0)));
+}
+
 // The element's id, else its caption, else its place among the matches.
 QString elementName(const QWebElement &element, int index)
 {
@@ -160,7 +171,7 @@ bool reportIconSizes(const QIcon &icon)
     return !sizes.isEmpty();
 }
 
-// rect=FRAME|SELECTOR and cut=FRAME|SELECTOR.
+// rect=FRAME|SELECTOR, box=FRAME|SELECTOR and cut=FRAME|SELECTOR.
 bool answerBoxes(QWidget *window, QWebView *view, const QString &query)
 {
     const int eq = query.indexOf(QLatin1Char('='));
@@ -171,7 +182,10 @@ bool answerBoxes(QWidget *window, QWebView *view, const QString &query)
     const QString selector = query.mid(bar + 1);
     if (query.startsWith(QLatin1String("cut=")))
         return reportCut(window, view, frame, selector);
-    const QRect box = wholeBox(window, view, frame, frame->findFirstElement(selector));
+    const QWebElement element = frame->findFirstElement(selector);
+    const QRect box = query.startsWith(QLatin1String("box="))
+        ? placedBox(window, view, frame, element)
+        : wholeBox(window, view, frame, element);
     if (box.isEmpty())
         return false;
     out << box.x() << ' ' << box.y() << ' ' << box.width() << ' ' << box.height() << Qt::endl;
@@ -283,7 +297,8 @@ bool answer(QWidget *window, QWebView *view, const QString &query)
         out << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << Qt::endl;
         return true;
     }
-    if (query.startsWith(QLatin1String("rect=")) || query.startsWith(QLatin1String("cut=")))
+    if (query.startsWith(QLatin1String("rect=")) || query.startsWith(QLatin1String("box="))
+        || query.startsWith(QLatin1String("cut=")))
         return answerBoxes(window, view, query);
     const int bar = query.indexOf(QLatin1Char('|'));
     if (bar < 0)

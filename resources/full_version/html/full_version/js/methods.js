@@ -225,6 +225,7 @@ function showNotice(needsOpen, recordLine) {
 	notice.style.visibility = needsOpen ? "visible" : "hidden";
 	notice.style.display = recordLine && !needsOpen ? "none" : "";
 	document.getElementById("recordLine").textContent = needsOpen ? "" : recordLine;
+	document.getElementById("chartLink").style.display = recordLine && !needsOpen ? "inline" : "";
 }
 
 // The record element of a quote answer, or null where it has none.
