@@ -30,6 +30,7 @@ LevelWatch::LevelWatch(QuoteService *quotes, const Clock &clock, QObject *parent
     , quotes(quotes)
     , clock(clock ? clock : [] { return QDateTime::currentDateTimeUtc(); })
     , schedule(this->clock)
+    , timer(this)
     , chosenMethod(Config::get(Config::BoardMethod).toString())
     , watchOn(Config::get(Config::BoardWatch).toBool())
     , soundOn(Config::get(Config::BoardSound).toBool())
@@ -38,7 +39,9 @@ LevelWatch::LevelWatch(QuoteService *quotes, const Clock &clock, QObject *parent
     chosenPeriod = period >= 0 && period < QuoteQuery::Periods.size() ? QuoteQuery::Periods.at(period)
                                                                       : QuoteQuery::Daily;
     timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, this, &LevelWatch::refresh);
+    // A coarse timer may fire a little early, and would then only be armed again.
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, &LevelWatch::timeUp);
     connect(&rows, &LevelBoardModel::alertsSwitched, this, &LevelWatch::alertsSwitched);
     if (watchOn)
         activate();
@@ -202,13 +205,17 @@ void LevelWatch::refreshNow()
         Q_EMIT changed();
         return;
     }
-    // Levels that failed for a passing reason are asked for again.
+    retryLevels();
+    refresh();
+}
+
+void LevelWatch::retryLevels()
+{
     for (int i = 0; i < rows.rowCount(); ++i) {
         const BoardRow &row = rows.row(i);
         if (!row.bar && row.problem != QuoteFailure::UnknownSymbol && row.problem != QuoteFailure::ShortHistory)
             fetchLevels(row.symbol);
     }
-    refresh();
 }
 
 std::shared_ptr<const QuoteProvider> LevelWatch::liveSource() const
@@ -246,7 +253,11 @@ void LevelWatch::livePrices(const QStringList &batch, const LiveAnswer &answer)
 {
     if (answer.failure != QuoteFailure::None)
         return failed(answer.failure);
-    failure.clear();
+    if (!failure.isEmpty()) {
+        qWarning().noquote() << "Level board: prices again";
+        failure.clear();
+        retryLevels();
+    }
     QList<Crossing> found;
     for (const QString &symbol : batch) {
         const auto quote = answer.quotes.constFind(QuoteQuery(symbol).symbol());
@@ -281,10 +292,25 @@ QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price
     return found;
 }
 
+// Said once in the log when it begins, as the status says it all along.
 void LevelWatch::failed(QuoteFailure why)
 {
-    failure = quotes->reason(why);
+    const QString reason = quotes->reason(why);
+    if (reason != failure)
+        qWarning().noquote() << "Level board:" << reason;
+    failure = reason;
     Q_EMIT changed();
+}
+
+// The timer waits on a clock that stops while the computer sleeps; the
+// refresh is due by the wall clock, which does not.
+void LevelWatch::timeUp()
+{
+    const QDateTime next = nextRefresh();
+    if (next.isValid() && next <= clock())
+        refresh();
+    else
+        reschedule();
 }
 
 void LevelWatch::reschedule()
@@ -295,7 +321,7 @@ void LevelWatch::reschedule()
     if (next.isNull()) {
         timer.stop();
     } else {
-        timer.start(int(qBound(qint64(0), clock().msecsTo(next), qint64(INT_MAX))));
+        timer.start(int(qBound(qint64(0), clock().msecsTo(next), qint64(LookAgainMs))));
     }
     Q_EMIT changed();
 }

@@ -29,6 +29,10 @@ class LevelWatch : public QObject
 public:
     using Clock = RefreshSchedule::Clock;
 
+    // However far off the next refresh is, the watch looks at the clock
+    // again this soon: a laptop that slept wakes with its clock moved on.
+    static const int LookAgainMs = 5 * 60 * 1000;
+
     // quotes is not owned.
     explicit LevelWatch(QuoteService *quotes, const Clock &clock = {}, QObject *parent = nullptr);
     ~LevelWatch() override;
@@ -80,11 +84,15 @@ private:
     void setLevels(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose);
     void recomputeLevels();
     void startSession();
+    // Levels that failed for a passing reason are asked for again: by F5,
+    // and once the provider answers again after a failure.
+    void retryLevels();
     // The chosen provider where it has live prices.
     std::shared_ptr<const QuoteProvider> liveSource() const;
     QStringList nextBatch();
     void refresh();
     void livePrices(const QStringList &batch, const LiveAnswer &answer);
+    void timeUp();
     void reschedule();
     // The alerts the price gives.
     QList<Crossing> priced(const QString &symbol, const LivePrice &price);

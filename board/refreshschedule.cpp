@@ -46,14 +46,20 @@ int RefreshSchedule::credits(int count) const
     return perSymbol ? count : 1;
 }
 
+qint64 RefreshSchedule::setBack() const
+{
+    return last.isValid() ? qMax(qint64(0), clock().msecsTo(last)) : 0;
+}
+
 QDateTime RefreshSchedule::allowedAt(int count) const
 {
     const QDateTime now = clock();
+    const qint64 back = setBack();
     qint64 delay = 0;
     for (const RateLimit &limit : limits) {
         RateLimiter ledger({share(limit), limit.windowMs});
         for (qint64 at : spent)
-            ledger.record(at);
+            ledger.record(at - back);
         delay = qMax(delay, ledger.delay(now.toMSecsSinceEpoch(), credits(count) - 1));
     }
     return now.addMSecs(delay);
@@ -71,12 +77,15 @@ QDateTime RefreshSchedule::next() const
     QDateTime at = qMax(now, allowedAt(batch));
     // A price from before the opening is no price of this session.
     if (last.isValid() && inSession(last))
-        at = qMax(at, last.addMSecs(wait));
+        at = qMax(at, last.addMSecs(wait - setBack()));
     return inSession(at) ? at : nextOpening(at);
 }
 
 void RefreshSchedule::record(int count)
 {
+    const qint64 back = setBack();
+    for (qint64 &at : spent)
+        at -= back;
     last = clock();
     const qint64 now = last.toMSecsSinceEpoch();
     qint64 longest = 0;

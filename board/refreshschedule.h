@@ -55,6 +55,9 @@ private:
     // The time a request of so many credits stands for under limit: its
     // share of the window, or of the session for a window longer than one.
     qint64 spacing(const RateLimit &limit, int credits) const;
+    // How far the clock was set back (a time sync) since the last request:
+    // the requests it puts in the future went, at the latest, just now.
+    qint64 setBack() const;
 
     Clock clock;
     QList<RateLimit> limits;

@@ -5,6 +5,8 @@
 #include <QNetworkProxyFactory>
 #include <QWebSettings>
 
+#include <limits>
+
 void WebConfig::apply()
 {
     QWebSettings *settings = QWebSettings::globalSettings();
@@ -19,5 +21,12 @@ void WebConfig::apply()
         + QLatin1String("/LocalStorage"));
     // Traders behind a company proxy expect http_proxy and friends to apply.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // Qt's bearer management polls the network interfaces every ten seconds
+    // while a network access manager exists (every page has one), and a
+    // program that sits in the tray would wake all night for it. Once in
+    // the longest time a timer takes is as good as never; a request still
+    // fails at once when the network is gone. A value the user set stays.
+    if (!qEnvironmentVariableIsSet("QT_BEARER_POLL_TIMEOUT"))
+        qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(std::numeric_limits<int>::max()));
 }
 

@@ -2,8 +2,9 @@
 #define WEBCONFIG_H
 
 namespace WebConfig {
-// Process-wide web settings; must run after the application object exists
-// and before the first web view is created, or the engine ignores them.
+// Process-wide web and network settings; must run after the application
+// object exists and before the first web view or network access manager is
+// created, or they are ignored.
 void apply();
 }
 

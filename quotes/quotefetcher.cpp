@@ -1,5 +1,6 @@
 #include "quotes/quotefetcher.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -163,6 +164,7 @@ void QuoteFetcher::finish(const QString &id, QNetworkReply *reply)
 {
     reply->deleteLater();
     const Waiting done = waiting.take(id);
+    honourRetryAfter(done.job.provider->id(), reply);
     QuoteAnswer answer = QuoteAnswer::failed(transportFailure(reply));
     if (answer.failure == QuoteFailure::None) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -172,24 +174,63 @@ void QuoteFetcher::finish(const QString &id, QNetworkReply *reply)
         waiter.done(answer);
 }
 
+// While a request waits for the limit, the same request again (the board's
+// next refresh) waits with it: when the limit lifts, one request goes.
 void QuoteFetcher::fetchLive(const LiveJob &job, const LiveDone &done)
 {
+    const QString id = job.provider->id() + QLatin1Char('\n') + job.key + QLatin1Char('\n')
+                       + job.symbols.join(QLatin1Char(','));
+    const auto known = liveWaiting.find(id);
+    if (known != liveWaiting.end()) {
+        known->waiters.append(done);
+        return;
+    }
+    liveWaiting.insert(id, LiveWaiting{job, {done}});
+    sendLive(id);
+}
+
+void QuoteFetcher::sendLive(const QString &id)
+{
+    const LiveJob &job = liveWaiting[id].job;
     RateLimiter &limiter = limiterOf(job.provider->id(), job.limit);
     const int credits = job.provider->liveCredits(job.symbols.size());
     const qint64 delay = limiter.delay(clock.elapsed(), credits - 1);
     if (delay > 0) {
-        QTimer::singleShot(int(delay), this, [this, job, done] { fetchLive(job, done); });
+        QTimer::singleShot(int(delay), this, [this, id] { sendLive(id); });
         return;
     }
     for (int i = 0; i < credits; ++i)
         limiter.record(clock.elapsed());
     QNetworkReply *reply = get(job.provider->liveRequest(job.base, job.symbols, job.key));
-    connect(reply, &QNetworkReply::finished, this, [job, done, reply] {
-        reply->deleteLater();
-        const QuoteFailure failure = transportFailure(reply);
-        if (failure != QuoteFailure::None)
-            return done(LiveAnswer::failed(failure));
+    connect(reply, &QNetworkReply::finished, this, [this, id, reply] { finishLive(id, reply); });
+}
+
+void QuoteFetcher::finishLive(const QString &id, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const LiveWaiting done = liveWaiting.take(id);
+    honourRetryAfter(done.job.provider->id(), reply);
+    LiveAnswer answer = LiveAnswer::failed(transportFailure(reply));
+    if (answer.failure == QuoteFailure::None) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        done(job.provider->readLive(status, reply->readAll(), job.symbols));
-    });
+        answer = done.job.provider->readLive(status, reply->readAll(), done.job.symbols);
+    }
+    for (const LiveDone &waiter : done.waiters)
+        waiter(answer);
+}
+
+// Seconds, or an HTTP date.
+void QuoteFetcher::honourRetryAfter(const QString &provider, QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray value = reply->rawHeader("Retry-After").trimmed();
+    if ((status != 429 && status != 503) || value.isEmpty())
+        return;
+    bool inSeconds = false;
+    qint64 wait = value.toLongLong(&inSeconds) * 1000;
+    if (!inSeconds) {
+        const QDateTime until = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
+        wait = until.isValid() ? QDateTime::currentDateTimeUtc().msecsTo(until) : 0;
+    }
+    limiters[provider].holdUntil(clock.elapsed() + qBound(qint64(0), wait, MaxHoldMs));
 }

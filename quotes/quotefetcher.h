@@ -45,7 +45,9 @@ struct LiveJob
 
 // Asks the providers, on a thread of its own so that the GUI thread can
 // wait for an answer with a time limit. Requests to one provider queue up
-// behind its rate limit; a request for what is already asked for joins it.
+// behind its rate limit, and behind the time its "too many requests"
+// answer's Retry-After names; a request for what is already asked for
+// joins it.
 class QuoteFetcher : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,9 @@ public:
     // No provider's daily bars come near this: a longer answer is dropped
     // while it arrives, before it can hold the thread or the memory.
     static const qint64 MaxAnswerBytes = 2 * 1024 * 1024;
+    // No provider's limit lasts longer than its daily one: a Retry-After
+    // beyond a day is taken as a day.
+    static const qint64 MaxHoldMs = 24 * 3600 * 1000;
 
     explicit QuoteFetcher(QObject *parent = nullptr);
 
@@ -82,6 +87,11 @@ private:
         QuoteJob job;
         QList<Waiter> waiters;
     };
+    struct LiveWaiting
+    {
+        LiveJob job;
+        QList<LiveDone> waiters;
+    };
 
     // Puts a request someone waits for ahead of those nobody waits for.
     void place(const QString &provider, const QString &id);
@@ -91,6 +101,11 @@ private:
     void dropLate(const QString &provider);
     void send(const QString &id);
     void finish(const QString &id, QNetworkReply *reply);
+    void sendLive(const QString &id);
+    void finishLive(const QString &id, QNetworkReply *reply);
+    // Holds the provider's requests for as long as the reply's Retry-After
+    // says, if it is a "too many requests" or "unavailable" answer.
+    void honourRetryAfter(const QString &provider, QNetworkReply *reply);
     // The request sent, given up after TimeLimitMs or beyond MaxAnswerBytes.
     QNetworkReply *get(QNetworkRequest request);
     // Why the reply has no answer to read, or None.
@@ -100,6 +115,7 @@ private:
 
     QNetworkAccessManager *network = nullptr;
     QHash<QString, Waiting> waiting;
+    QHash<QString, LiveWaiting> liveWaiting;
     QHash<QString, QStringList> queues;
     QHash<QString, RateLimiter> limiters;
     QHash<QString, bool> pumpScheduled;

@@ -15,7 +15,7 @@ qint64 RateLimiter::delay(qint64 nowMs, int ahead) const
 {
     const qint64 window = limit.windowMs + Margin;
     QList<qint64> times = sent;
-    qint64 at = nowMs;
+    qint64 at = qMax(nowMs, heldUntil);
     for (int i = 0; i <= ahead; ++i) {
         if (times.size() >= limit.requests)
             at = qMax(at, times.at(times.size() - limit.requests) + window);
@@ -30,4 +30,9 @@ void RateLimiter::record(qint64 nowMs)
     while (!sent.isEmpty() && sent.first() + window <= nowMs)
         sent.removeFirst();
     sent.append(nowMs);
+}
+
+void RateLimiter::holdUntil(qint64 untilMs)
+{
+    heldUntil = qMax(heldUntil, untilMs);
 }

@@ -21,10 +21,13 @@ public:
     // 0 when it may go at nowMs.
     qint64 delay(qint64 nowMs, int ahead = 0) const;
     void record(qint64 nowMs);
+    // The provider asked for no request before untilMs (Retry-After).
+    void holdUntil(qint64 untilMs);
 
 private:
     RateLimit limit;
     QList<qint64> sent;
+    qint64 heldUntil = 0;
 };
 
 #endif // RATELIMITER_H

@@ -16,7 +16,7 @@ package=(dpkg-dev patchelf)
 test=(trayer openbox wmctrl xclip desktop-file-utils appstream file gnome-keyring
       dbus-daemon dbus-bin python3-dbusmock python3-gi debootstrap faketime curl
       lintian man-db poppler-utils libxdamage-dev)
-bench=(libx11-dev libxdamage-dev)
+bench=(libx11-dev libxdamage-dev trayer faketime curl)
 
 list=false
 [ "${1:-}" != --list ] || { list=true; shift; }

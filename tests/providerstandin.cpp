@@ -1,9 +1,11 @@
 #include "providerstandin.h"
 
 #include "httpstub.h"
+#include "movingmarket.h"
 #include "quotes/exchangecalendar.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -367,7 +369,10 @@ void ProviderStandIn::serve(QTcpSocket *socket)
             QMutexLocker lock(&mutex);
             targets << QString::fromLatin1(target);
         }
-        const QByteArray response = answer(target, HttpStub::header(socket, "Authorization"), limited);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QByteArray response =
+            fault(target, now).value_or(answer(target, HttpStub::header(socket, "Authorization"), limited));
+        Q_EMIT served(now, QString::fromLatin1(target), response.mid(9, 3).toInt());
         if (response.isEmpty())
             return;
         QTimer::singleShot(delayMs.load(), socket, [socket, response] {
@@ -375,6 +380,61 @@ void ProviderStandIn::serve(QTcpSocket *socket)
             socket->disconnectFromHost();
         });
     });
+}
+
+void ProviderStandIn::setMovingMarket(bool on)
+{
+    moving = on;
+}
+
+void ProviderStandIn::silence(int seconds)
+{
+    QMutexLocker lock(&mutex);
+    silentUntil = QDateTime::currentDateTimeUtc().addSecs(seconds);
+}
+
+void ProviderStandIn::refuse(int seconds, bool asDate)
+{
+    QMutexLocker lock(&mutex);
+    refusedUntil = QDateTime::currentDateTimeUtc().addSecs(seconds);
+    retryAsDate = asDate;
+}
+
+// Requests to the stand-in itself are always answered.
+std::optional<QByteArray> ProviderStandIn::fault(const QByteArray &target, const QDateTime &now) const
+{
+    if (target.startsWith("/standin/"))
+        return std::nullopt;
+    QMutexLocker lock(&mutex);
+    if (now < silentUntil)
+        return QByteArray();
+    if (now >= refusedUntil)
+        return std::nullopt;
+    QByteArray response = tiingo(Case::Limit, QString());
+    // Both forms name a whole second, the one the limit has lifted by.
+    const qint64 wait = (now.msecsTo(refusedUntil) + 999) / 1000;
+    const QDateTime lifted = refusedUntil.addMSecs((1000 - refusedUntil.time().msec()) % 1000);
+    const QByteArray retry = retryAsDate ? QLocale::c()
+                                               .toString(lifted, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                                               .toLatin1()
+                                         : QByteArray::number(wait);
+    response.insert(response.indexOf("\r\n") + 2, "Retry-After: " + retry + "\r\n");
+    return response;
+}
+
+QByteArray ProviderStandIn::control(const QUrl &url, const QUrlQuery &query)
+{
+    const int seconds = query.queryItemValue(QStringLiteral("seconds")).toInt();
+    if (url.path() == QLatin1String("/standin/silent"))
+        silence(seconds);
+    else if (url.path() == QLatin1String("/standin/refuse"))
+        refuse(seconds);
+    else if (url.path() == QLatin1String("/standin/clock"))
+        return HttpStub::response(200, "text/plain",
+                                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + '\n');
+    else
+        return HttpStub::response(404, "text/plain", "no such endpoint\n");
+    return HttpStub::response(200, "text/plain", "ok\n");
 }
 
 void ProviderStandIn::setLivePrice(const QString &ticker, double price)
@@ -396,6 +456,8 @@ QByteArray ProviderStandIn::liveAnswer(bool tiingo, const QStringList &tickers, 
                                        bool limited) const
 {
     const Provider provider = tiingo ? Provider::Tiingo : Provider::TwelveData;
+    if (moving && tiingo && !limited && key == QLatin1String(GoodKey))
+        return MovingMarket::tiingoLive(tickers, QDateTime::currentDateTimeUtc());
     const QDateTime now = QDateTime(QDate(2026, 3, 13), QTime(14, 0), Qt::UTC).addMSecs(clock.elapsed());
     QByteArrayList rows;
     for (const QString &ticker : tickers) {
@@ -436,6 +498,8 @@ QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &a
                      query.queryItemValue(QStringLiteral("price")).toDouble());
         return HttpStub::response(200, "text/plain", "ok\n");
     }
+    if (url.path().startsWith(QLatin1String("/standin/")))
+        return control(url, query);
     const QString live = query.queryItemValue(url.path() == QLatin1String("/price") ? QStringLiteral("symbol")
                                                                                      : QStringLiteral("tickers"),
                                               QUrl::FullyDecoded);
@@ -465,6 +529,9 @@ QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &a
         return HttpStub::response(404, "text/plain", "no such endpoint\n");
 
     const Case what = caseFor(provider, ticker, key, limited);
+    if (moving && provider == Provider::Tiingo && what == Case::Bars)
+        return MovingMarket::tiingoDaily(ticker, QDate::fromString(query.queryItemValue(QStringLiteral("startDate")), Qt::ISODate),
+                                         QDateTime::currentDateTimeUtc());
     switch (what) {
     case Case::Stall: return QByteArray();
     case Case::Huge: return huge();

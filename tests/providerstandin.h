@@ -3,6 +3,7 @@
 
 #include "loopbackserver.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -11,8 +12,10 @@
 #include <QUrl>
 
 #include <atomic>
+#include <optional>
 
 class QTcpSocket;
+class QUrlQuery;
 
 // Stands in for the market-data providers on 127.0.0.1, in the wire formats
 // they document: Tiingo (/tiingo/daily/T/prices), Twelve Data (/time_series)
@@ -44,6 +47,14 @@ class QTcpSocket;
 //   ERR500     HTTP 500 with an HTML page
 //   STALL      taken and never answered
 //   HUGE       a head promising 200 MB, then 3 MB, then the connection closes
+//
+// For runs that last days on a clock that may be faked (the soak benchmark):
+// a moving market, where Tiingo's daily bars and live prices come from
+// MovingMarket at the time of the request, and faults that last so many
+// seconds from now: a silence (requests taken and never answered) or a
+// limit (every request answered 429 with Retry-After). Scripts ask for them
+// by /standin/silent?seconds=N and /standin/refuse?seconds=N, and for the
+// stand-in's time by /standin/clock.
 class ProviderStandIn : public LoopbackServer
 {
     Q_OBJECT
@@ -63,12 +74,20 @@ public:
     void setRateLimit(int requests, int windowMs);
     // ticker in the provider's notation.
     void setLivePrice(const QString &ticker, double price);
+    void setMovingMarket(bool on);
+    void silence(int seconds);
+    // Retry-After in seconds, or as an HTTP date.
+    void refuse(int seconds, bool asDate = false);
 
     // Request targets as received ("/time_series?symbol=IBM&..."), and when
     // they arrived, in ms since the stand-in started.
     QStringList requests() const;
     QList<qint64> arrivals() const;
     void clear();
+
+Q_SIGNALS:
+    // A request as it was taken, and the status of its answer (0: none).
+    void served(const QDateTime &at, const QString &target, int status);
 
 private:
     void serve(QTcpSocket *socket) override;
@@ -77,16 +96,23 @@ private:
     QByteArray liveAnswer(bool tiingo, const QStringList &tickers, const QString &key, bool overLimit) const;
     double livePrice(const QString &ticker) const;
     bool overLimit(qint64 now);
+    // A silence's or a limit's answer to a request at now, if one lasts.
+    std::optional<QByteArray> fault(const QByteArray &target, const QDateTime &now) const;
+    QByteArray control(const QUrl &url, const QUrlQuery &query);
 
     std::atomic<int> delayMs{0};
     std::atomic<int> limitRequests{0};
     std::atomic<int> limitWindowMs{0};
+    std::atomic<bool> moving{false};
     QElapsedTimer clock;
 
     mutable QMutex mutex;
     QStringList targets;
     QList<qint64> times;
     QHash<QString, double> livePrices;
+    QDateTime silentUntil;
+    QDateTime refusedUntil;
+    bool retryAsDate = false;
 };
 
 #endif // PROVIDERSTANDIN_H

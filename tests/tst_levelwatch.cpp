@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QNetworkCookie>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void init();
     void status_data();
     void status();
+    void levelsOnceAnsweredAgain();
+    void laptopSleeps();
 
 private:
     ProviderStandIn standIn;
@@ -135,6 +138,74 @@ void TestLevelWatch::status()
     QCOMPARE(live, asked);
     for (int i = 0; !priced && i < rows->rowCount(); ++i)
         QVERIFY(!rows->row(i).price.time.isValid());
+}
+
+// The refresh by the clock, as when the watch's timer runs out.
+void runOut(LevelWatch &watch)
+{
+    QTimer *timer = watch.findChild<QTimer *>();
+    QVERIFY(timer && timer->isActive());
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
+int requestsFor(const QStringList &requests, const QString &start)
+{
+    return int(std::count_if(requests.cbegin(), requests.cend(),
+                             [&start](const QString &target) { return target.startsWith(start); }));
+}
+
+// The provider refuses the session's first requests ("too many requests"
+// for a second): its next answer brings the levels that failed as well,
+// without F5, so that alerts can come again.
+void TestLevelWatch::levelsOnceAnsweredAgain()
+{
+    storeTable({"IBM"});
+    QDateTime now = newYork(QDate(2026, 3, 13), 10);
+    QuoteService service;
+    service.setClock([&now] { return now; });
+    service.use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
+    standIn.refuse(1);
+    LevelWatch watch(&service, [&now] { return now; });
+    watch.setShown(true);
+    QTRY_VERIFY(watch.status().contains(QLatin1String("the request limit is reached")));
+    QTRY_COMPARE(requestsFor(standIn.requests(), QStringLiteral("/iex/")), 1);
+    QTest::qWait(1500);
+
+    now = now.addSecs(120);
+    runOut(watch);
+    QTRY_VERIFY2(!watch.model()->row(0).levels.isEmpty(), qPrintable(watch.status()));
+    QCOMPARE(requestsFor(standIn.requests(), QStringLiteral("/tiingo/daily/IBM/")), 2);
+    QVERIFY2(!watch.status().contains(QLatin1String("limit")), qPrintable(watch.status()));
+}
+
+// The laptop sleeps from Thursday 22:00 to Friday noon with the board
+// closed. Its timers wait on a clock that stops while it sleeps: the watch
+// must not wait for the opening it worked out in the evening, but look at
+// the clock again soon, and then refresh once, at once, and go on at the
+// schedule's spacing.
+void TestLevelWatch::laptopSleeps()
+{
+    storeTable({"IBM"});
+    QDateTime now = newYork(QDate(2026, 3, 12), 22);
+    QuoteService service;
+    service.setClock([&now] { return now; });
+    service.use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
+    LevelWatch watch(&service, [&now] { return now; });
+    watch.setWatching(true);
+    QTRY_VERIFY(!watch.model()->row(0).levels.isEmpty());
+    QCOMPARE(watch.nextRefresh(), newYork(QDate(2026, 3, 13), 9).addSecs(30 * 60));
+    QTimer *timer = watch.findChild<QTimer *>();
+    QVERIFY(timer->remainingTime() <= LevelWatch::LookAgainMs);
+
+    now = newYork(QDate(2026, 3, 13), 12);
+    runOut(watch);
+    QTRY_COMPARE(requestsFor(standIn.requests(), QStringLiteral("/iex/")), 1);
+    QTRY_VERIFY(watch.model()->row(0).price.time.isValid());
+    // Tiingo's hourly limit, less room for daily bars, spaces them.
+    const QDateTime next = watch.nextRefresh();
+    QVERIFY2(next > now.addSecs(60) && next <= now.addSecs(120), qPrintable(next.toString()));
+    QVERIFY(timer->remainingTime() <= now.msecsTo(next));
+    QCOMPARE(requestsFor(standIn.requests(), QStringLiteral("/iex/")), 1);
 }
 
 QTEST_MAIN(TestLevelWatch)

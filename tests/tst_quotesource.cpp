@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -74,6 +75,9 @@ private Q_SLOTS:
     void cache();
     void rateLimit();
     void rateLimitQueue();
+    void retryAfter_data();
+    void retryAfter();
+    void quietBetweenRequests();
     void warmUp();
     void noSourceMessage();
     void unreachable();
@@ -381,6 +385,97 @@ void TestQuoteSource::rateLimitQueue()
     for (const QString &target : standIn.requests())
         sent << QUrlQuery(QUrl(target)).queryItemValue(QStringLiteral("symbol"));
     QCOMPARE(sent, QStringList({"SA", "SD", "SC", "SB"}));
+}
+
+void TestQuoteSource::retryAfter_data()
+{
+    QTest::addColumn<bool>("asDate");
+    QTest::newRow("in seconds") << false;
+    QTest::newRow("as an HTTP date") << true;
+}
+
+// "Too many requests" with Retry-After: nothing more reaches the provider
+// before that time, and the live prices asked for meanwhile (the board's
+// refreshes) go then as one request, not a burst.
+void TestQuoteSource::retryAfter()
+{
+    QFETCH(bool, asDate);
+    QThread thread;
+    QuoteFetcher fetcher;
+    fetcher.moveToThread(&thread);
+    thread.start();
+    const std::shared_ptr<const QuoteProvider> tiingo = QuoteProvider::create(QStringLiteral("tiingo"));
+    const QString key = QLatin1String(ProviderStandIn::GoodKey);
+    const LiveJob live{tiingo, key, QUrl(standIn.address()), {QStringLiteral("IBM")}, tiingo->rateLimit()};
+    QList<QuoteFailure> answers;
+    QMutex mutex;
+    const auto answered = [&answers, &mutex](QuoteFailure failure) {
+        QMutexLocker lock(&mutex);
+        answers.append(failure);
+    };
+    const auto askLive = [&] {
+        QMetaObject::invokeMethod(&fetcher, [&fetcher, live, answered] {
+            fetcher.fetchLive(live, [answered](const LiveAnswer &answer) { answered(answer.failure); });
+        });
+    };
+    const auto count = [&answers, &mutex] {
+        QMutexLocker lock(&mutex);
+        return answers.size();
+    };
+
+    standIn.refuse(2, asDate);
+    askLive();
+    QTRY_COMPARE(count(), 1);
+    QCOMPARE(answers.first(), QuoteFailure::LimitReached);
+    for (int i = 0; i < 3; ++i)
+        askLive();
+    const QuoteJob bars{tiingo, key, QUrl(standIn.address()), QuoteQuery(QStringLiteral("MSFT")),
+                        QDate(2026, 3, 13), tiingo->rateLimit()};
+    QMetaObject::invokeMethod(&fetcher, [&fetcher, bars, answered] {
+        fetcher.fetch(bars, [answered](const QuoteAnswer &answer) { answered(answer.failure); });
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(count(), 5, 10000);
+    thread.quit();
+    thread.wait();
+
+    // Asked after the limit had lifted, so none of them was refused.
+    QCOMPARE(answers.mid(1), QVector<QuoteFailure>(4, QuoteFailure::None).toList());
+    QStringList sent = standIn.requests();
+    sent.replaceInStrings(QRegularExpression(QStringLiteral("\\?.*")), QString());
+    std::sort(sent.begin(), sent.end());
+    QCOMPARE(sent, QStringList({"/iex/", "/iex/", "/tiingo/daily/MSFT/prices"}));
+}
+
+// Once requests have gone out, nothing in the network stack wakes by itself:
+// Qt's bearer management would poll the network interfaces every ten
+// seconds, a wake-up a program that sits in the tray all night must not
+// have.
+void TestQuoteSource::quietBetweenRequests()
+{
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(12, 0), 13));
+    bool answered = false;
+    service->fetch(QuoteQuery(QStringLiteral("IBM")), [&answered](const QuoteAnswer &) { answered = true; });
+    QTRY_VERIFY(answered);
+
+    const auto wakeUps = [] {
+        qint64 switches = 0;
+        const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &thread : threads) {
+            QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
+            QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(thread));
+            if (!status.open(QIODevice::ReadOnly) || !name.open(QIODevice::ReadOnly)
+                || !name.readAll().startsWith("Qt bearer"))
+                continue;
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.contains("ctxt_switches:"))
+                    switches += line.split(':').value(1).trimmed().toLongLong();
+            }
+        }
+        return switches;
+    };
+    const qint64 before = wakeUps();
+    QTest::qWait(11000);
+    QCOMPARE(wakeUps(), before);
 }
 
 // Showing the table fetches its symbols, so "Get Stock Prices" asks nothing.

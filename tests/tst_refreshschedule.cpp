@@ -99,6 +99,7 @@ private Q_SLOTS:
     void outsideTheSession_data();
     void outsideTheSession();
     void refreshByHand();
+    void clockSetBack();
 };
 
 void TestRefreshSchedule::tradingDayWithinTheLimit_data()
@@ -218,6 +219,40 @@ void TestRefreshSchedule::refreshByHand()
     QVERIFY(schedule.allowedAt(10) > first.addSecs(3600));
     QVERIFY(schedule.allowedAt(10) < first.addSecs(3600 + 60));
     QCOMPARE(schedule.next(), schedule.allowedAt(10));
+}
+
+// A time sync puts the clock back an hour in the middle of the session, at
+// 11:00 by the true time. The refreshes go on, not an hour later, and still
+// keep to the board's share of the limit in every hour of the true time:
+// the requests the clock now puts in the future went, at the latest, just
+// now.
+void TestRefreshSchedule::clockSetBack()
+{
+    const qint64 hour = 3600 * 1000;
+    QDateTime truth = newYork(Monday, 10);
+    qint64 fast = hour;
+    RefreshSchedule schedule([&truth, &fast] { return truth.addMSecs(fast); });
+    schedule.setProvider({{50, int(hour)}, {1000, int(24 * hour)}}, false);
+    schedule.setSymbolCount(10);
+
+    QList<QDateTime> sent;
+    while (truth < newYork(Monday, 13)) {
+        if (truth >= newYork(Monday, 11))
+            fast = 0;
+        truth = schedule.next().addMSecs(-fast);
+        schedule.record(10);
+        sent << truth;
+    }
+    for (int i = 1; i < sent.size(); ++i) {
+        const QString when = sent.at(i).toTimeZone(NewYork).toString(QStringLiteral("HH:mm:ss"));
+        // Once, the spacing twice over: the clock was set back some time before the
+        // first request that shows it.
+        QVERIFY2(sent.at(i - 1).secsTo(sent.at(i)) <= 4 * 60, qPrintable(QLatin1String("a gap before ") + when));
+        const auto inHour = std::count_if(sent.cbegin(), sent.cend(), [&sent, i](const QDateTime &at) {
+            return at <= sent.at(i) && at > sent.at(i).addSecs(-3600);
+        });
+        QVERIFY2(inHour <= 30, qPrintable(QStringLiteral("%1 in the hour up to %2").arg(inHour).arg(when)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRefreshSchedule)
