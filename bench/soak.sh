@@ -52,14 +52,14 @@ base=$(at '2026-04-02 08:50')
 ahead=0 # the laptop's clock less the world's
 start=0
 
-spec() { printf '@%(%F %T)T.%03d x%d\n' $(($1 / 1000)) $(($1 % 1000)) "$rate"; }
+clock_line() { printf '@%(%F %T)T.%03d x%d\n' $(($1 / 1000)) $(($1 % 1000)) "$rate"; }
 write_clocks() {
-    spec "$base" >"$world_rc.new"
+    clock_line "$base" >"$world_rc.new"
     mv "$world_rc.new" "$world_rc"
     if [ "$ahead" = 0 ]; then
         ln -sfn "$(basename "$world_rc")" "$laptop_rc.new"
     else
-        spec $((base + ahead)) >"$laptop_rc.new"
+        clock_line $((base + ahead)) >"$laptop_rc.new"
     fi
     mv -T "$laptop_rc.new" "$laptop_rc"
 }
