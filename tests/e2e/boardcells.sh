@@ -11,7 +11,6 @@ trap stop_all EXIT
 art=${E2E_ARTIFACTS:-/tmp}/boardcells
 mkdir -p "$art"
 board="Tallowick Level Board"
-settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
 
 start_xvfb
 start_tray
@@ -28,16 +27,7 @@ shows_text() {
 
 for scale in 1 2; do
     : >"$APP_LOG"
-    mkdir -p "$(dirname "$settings")"
-    cat >"$settings" <<CONF
-[General]
-cookieJar="@ByteArray(rowCount=1; path=/full_version/html/full_version/)", "@ByteArray(symbol_1=IBM; path=/full_version/html/full_version/)"
-
-[QuoteSource]
-provider=tiingo
-apiKey=good-key
-CONF
-    chmod 600 "$settings"
+    store_ibm_settings tiingo
     QT_SCALE_FACTOR=$scale TZ=UTC TALLOWICK_QUOTES_URL=$standin \
         start_main faketime "2026-03-13 2$scale:56:00" "$TALLOWICK_BIN"
     xdotool windowactivate --sync "$win" key ctrl+b

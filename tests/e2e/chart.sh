@@ -33,17 +33,7 @@ start_tray
 start_wm
 start_standin "$art/standin.log"
 standin=http://127.0.0.1:$standin_port
-# No keyring runs here: the key is kept in the settings file.
-mkdir -p "$(dirname "$settings")"
-cat >"$settings" <<CONF
-[General]
-cookieJar="@ByteArray(rowCount=1; path=/full_version/html/full_version/)", "@ByteArray(symbol_1=IBM; path=/full_version/html/full_version/)"
-
-[QuoteSource]
-provider=tiingo
-apiKey=good-key
-CONF
-chmod 600 "$settings"
+store_ibm_settings tiingo
 curl -sf "$standin/standin/live?symbol=IBM&price=172.80" >/dev/null
 
 TZ=UTC TALLOWICK_QUOTES_URL=$standin start_main faketime "$clock" "$TALLOWICK_BIN"

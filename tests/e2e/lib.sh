@@ -89,6 +89,24 @@ set_live_price() { curl -sf "http://127.0.0.1:$standin_port/standin/live?symbol=
 
 # The program watching from the start, with Twelve Data on the stand-in and
 # IBM alone in the table, at 10:05 in New York on Friday 13 March 2026:
+# The settings file with IBM alone in the table and provider $1, its key kept
+# in the file (no keyring runs in these tests); $2, if given, is more of it.
+store_ibm_settings() {
+    local settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
+    mkdir -p "$(dirname "$settings")"
+    cat >"$settings" <<CONF
+[General]
+cookieJar="@ByteArray(rowCount=1; path=/full_version/html/full_version/)", "@ByteArray(symbol_1=IBM; path=/full_version/html/full_version/)"
+
+${2:-}
+
+[QuoteSource]
+provider=$1
+apiKey=good-key
+CONF
+    chmod 600 "$settings"
+}
+
 # IBM's First Resistance is 173.067 (Thursday's bar) and its first price,
 # which sets the sides, 172.80. Twelve Data's daily credits, spread over the
 # session, give a request every 39 s. $1, if given, is more of the settings
@@ -96,21 +114,9 @@ set_live_price() { curl -sf "http://127.0.0.1:$standin_port/standin/live?symbol=
 IBM_UP="Alert: IBM crossed above First Resistance 173.067 (last 173.500)"
 IBM_DOWN="Alert: IBM crossed below First Resistance 173.067 (last 172.800)"
 start_watching_on_standin() {
-    local settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
-    mkdir -p "$(dirname "$settings")"
-    cat >"$settings" <<CONF
-[General]
-cookieJar="@ByteArray(rowCount=1; path=/full_version/html/full_version/)", "@ByteArray(symbol_1=IBM; path=/full_version/html/full_version/)"
-
-[LevelBoard]
+    store_ibm_settings twelvedata "[LevelBoard]
 watch=true
-${1:-}
-
-[QuoteSource]
-provider=twelvedata
-apiKey=good-key
-CONF
-    chmod 600 "$settings"
+${1:-}"
     set_live_price IBM 172.80
     TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
         start_main faketime '2026-03-13 14:05:00' "$TALLOWICK_BIN"
