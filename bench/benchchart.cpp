@@ -5,42 +5,22 @@
 // the same run, divided by 250/60: no higher than 1 means the cost grows no
 // faster than the sessions. One paint of 250 should fit in a 60 Hz frame.
 
+#include "besttime.h"
 #include "board/pivotscript.h"
 #include "chart/chartview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTextStream>
 #include <QtMath>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
 const int Sessions[] = {60, 250};
 const double FrameMs = 1000.0 / 60;
 
-// Best of several batches of at least 50 ms each, in microseconds per run.
-double microseconds(const std::function<void()> &run)
-{
-    double best = 0;
-    for (int batch = 0; batch < 5; ++batch) {
-        qint64 spent = 0;
-        int runs = 0;
-        while (spent < 50 * 1000 * 1000 || runs < 3) {
-            QElapsedTimer timer;
-            timer.start();
-            run();
-            spent += timer.nsecsElapsed();
-            ++runs;
-        }
-        const double perRun = spent / 1000.0 / runs;
-        best = batch == 0 ? perRun : std::min(best, perRun);
-    }
-    return best;
-}
 
 // A year and a half of daily bars wandering around 150, each session's
 // levels Traditional's from the one before.
@@ -86,7 +66,7 @@ int main(int argc, char **argv)
         double costs[2];
         for (int i = 0; i < 2; ++i) {
             view.setZoom(Sessions[i]);
-            costs[i] = microseconds([&] { view.render(&image); });
+            costs[i] = bestMicroseconds([&] { view.render(&image); });
         }
         const double ratio = costs[1] / costs[0];
         out << QStringLiteral("  %1x: 60 sessions %2 ms, 250 sessions %3 ms  ratio %4  ratio/(n/60) %5  "

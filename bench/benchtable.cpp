@@ -5,6 +5,7 @@
 // Last, the page's load with a stored table, up to a stored row count far
 // beyond the rows the page builds at most.
 
+#include "besttime.h"
 #include "common/webconfig.h"
 #include "core/config.h"
 #include "table/cookiejar.h"
@@ -24,33 +25,12 @@
 #include <QWebView>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
 const int RowCounts[] = {10, 100, 1000};
 const char PageFolder[] = "/full_version/html/full_version/";
 
-// Best of several batches of at least 50 ms each, in microseconds per run.
-double microseconds(const std::function<void()> &prepare, const std::function<void()> &run)
-{
-    double best = 0;
-    for (int batch = 0; batch < 5; ++batch) {
-        qint64 spent = 0;
-        int runs = 0;
-        while (spent < 50 * 1000 * 1000 || runs < 3) {
-            prepare();
-            QElapsedTimer timer;
-            timer.start();
-            run();
-            spent += timer.nsecsElapsed();
-            ++runs;
-        }
-        const double perRun = spent / 1000.0 / runs;
-        best = batch == 0 ? perRun : std::min(best, perRun);
-    }
-    return best;
-}
 
 QNetworkCookie symbolCookie(int k, const QByteArray &value)
 {
@@ -68,8 +48,8 @@ double keystrokeSave(int rows)
     for (int k = 1; k <= rows; ++k)
         jar.insertCookie(symbolCookie(k, "IBM"));
     int edits = 0;
-    return microseconds([&] { jar.insertCookie(symbolCookie(1, QByteArray::number(++edits))); },
-                        [&] { jar.saveCookies(); });
+    return bestMicroseconds([&] { jar.saveCookies(); },
+                            [&] { jar.insertCookie(symbolCookie(1, QByteArray::number(++edits))); });
 }
 
 // Loading the table page with a stored row count and as many stored symbols
@@ -134,8 +114,8 @@ int main(int argc, char **argv)
         const int rows = RowCounts[i];
         saves[i] = keystrokeSave(rows);
         page.setRows(rows);
-        calculations[i] = microseconds([] {}, [&] { page.eval(QStringLiteral("calculateTable()")); });
-        symbolChanges[i] = microseconds([] {}, [&] { page.saveData(); });
+        calculations[i] = bestMicroseconds([&] { page.eval(QStringLiteral("calculateTable()")); });
+        symbolChanges[i] = bestMicroseconds([&] { page.saveData(); });
     }
 
     QTextStream out(stdout);
