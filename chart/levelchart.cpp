@@ -4,6 +4,7 @@
 #include "board/ladderdelegate.h"
 #include "board/levelwatch.h"
 #include "common/windowkeys.h"
+#include "common/windowplacement.h"
 #include "core/config.h"
 #include "quotes/levelrecord.h"
 #include "quotes/quoteservice.h"
@@ -44,7 +45,7 @@ LevelChart::LevelChart(QuoteService *quotes, LevelWatch *watch, QWidget *parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     WindowKeys::addQuit(this);
     WindowKeys::addClose(this, QKeySequence(Qt::Key_Escape));
-    restoreGeometry(Config::get(Config::ChartWindow).toByteArray());
+    WindowPlacement::restore(this, Config::ChartWindow);
     fillChoices();
     fitRecord();
     ui->chart->setZoom(Config::get(Config::ChartZoom).toInt());
@@ -76,7 +77,7 @@ LevelChart::LevelChart(QuoteService *quotes, LevelWatch *watch, QWidget *parent)
 LevelChart::~LevelChart()
 {
     if (isVisible())
-        Config::set(Config::ChartWindow, saveGeometry());
+        WindowPlacement::save(this, Config::ChartWindow);
 }
 
 // The record's table is as wide as the longest name of any method's levels
@@ -320,6 +321,6 @@ void LevelChart::copyPicture()
 
 void LevelChart::hideEvent(QHideEvent *event)
 {
-    Config::set(Config::ChartWindow, saveGeometry());
+    WindowPlacement::save(this, Config::ChartWindow);
     QWidget::hideEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "board/levelwatch.h"
 #include "chart/chartview.h"
 #include "chart/levelchart.h"
+#include "core/config.h"
 #include "providerstandin.h"
 #include "quotes/exchangecalendar.h"
 #include "quotes/quotecache.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void shows_data();
     void shows();
     void periodFromTheCache();
+    void opensWithinTheScreen();
 
 private:
     ProviderStandIn standIn;
@@ -121,6 +124,29 @@ void TestLevelChart::periodFromTheCache()
     Q_EMIT periods->activated(1);
     QTRY_VERIFY(record->text().startsWith(QLatin1String("Record of 52 weeks")));
     QCOMPARE(standIn.requests().size(), 1);
+}
+
+// The window is laid out for a wide screen; on a smaller or scaled one it
+// opens within the room the screen leaves, and shrinks to half of a 1280 x
+// 1024 screen at twice the scale, its prices and status shown.
+void TestLevelChart::opensWithinTheScreen()
+{
+    auto chart = std::make_unique<LevelChart>(quotes.get(), watch.get());
+    const QRect room = chart->screen()->availableGeometry();
+    QVERIFY2(chart->width() <= room.width() && chart->height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(chart->width()).arg(chart->height())));
+    chart->open(QStringLiteral("IBM"), QStringLiteral("camarilla"), QStringLiteral("d"));
+    auto *record = chart->findChild<QLabel *>(QStringLiteral("recordLabel"));
+    QTRY_VERIFY(record->text().startsWith(QLatin1String("Record of")));
+    const QSize smallest = chart->minimumSizeHint();
+    QVERIFY2(smallest.width() <= 640 && smallest.height() <= 512,
+             qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+
+    QWidget wide;
+    wide.setGeometry(room.left(), room.top(), room.width() * 2, room.height() * 2);
+    Config::set(Config::ChartWindow, wide.saveGeometry());
+    chart = std::make_unique<LevelChart>(quotes.get(), watch.get());
+    QVERIFY(room.contains(chart->geometry()));
 }
 
 QTEST_MAIN(TestLevelChart)

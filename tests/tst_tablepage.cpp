@@ -851,11 +851,11 @@ void TestTablePage::messageFrame()
 void TestTablePage::tableWindow()
 {
     start();
-    QCOMPARE(table->size(), QSize(809, 364));
+    QCOMPARE(table->size(), QSize(1034, 364));
     table->resize(700, 500);
-    QCOMPARE(table->size(), QSize(809, 500));
+    QCOMPARE(table->size(), QSize(1034, 500));
     table->resize(900, 200);
-    QCOMPARE(table->size(), QSize(837, 200));
+    QCOMPARE(table->size(), QSize(1062, 200));
     QVERIFY(table->windowIcon().pixmap(32, 32).isNull());
 
     typeInto(1, 0, QStringLiteral("IBM"));

@@ -1,0 +1,68 @@
+// Every text field shows its whole value. A value wider than its field is
+// drawn in a font made smaller to fit, down to the smallest a price is read
+// at; one that does not fit even then shows its start, and its tooltip holds
+// the whole of it. The page's own scripts fill the fields; the fit follows
+// every event that may have changed them, once the event has run its course
+// (a form's reset empties its fields after its click).
+(function () {
+	var SMALLEST_PX = 9;
+	// Glyphs are placed on whole device pixels, a little apart from where
+	// the canvas measures them: the room kept for that.
+	var SLACK_PX = 1;
+	var pending = false;
+	var ruler = null;
+
+	function measure(text, style, size) {
+		if (!ruler)
+			ruler = document.createElement("canvas").getContext("2d");
+		ruler.font = style.fontStyle + " " + style.fontWeight + " " + size + "px " + style.fontFamily;
+		return ruler.measureText(text).width;
+	}
+
+	function room(input, style) {
+		return input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - SLACK_PX;
+	}
+
+	function fit(input) {
+		var width = input.clientWidth;
+		if (input.fittedValue === input.value && input.fittedWidth === width)
+			return;
+		input.fittedValue = input.value;
+		input.fittedWidth = width;
+		input.style.fontSize = "";
+		var style = getComputedStyle(input);
+		var pageSize = parseFloat(style.fontSize);
+		var space = room(input, style);
+		var needed = measure(input.value, style, pageSize);
+		if (needed <= space) {
+			input.removeAttribute("title");
+			return;
+		}
+		var size = Math.max(SMALLEST_PX, Math.floor(pageSize * space / needed * 10) / 10);
+		while (size > SMALLEST_PX && measure(input.value, style, size) > space)
+			size = Math.max(SMALLEST_PX, size - 0.1);
+		input.style.fontSize = size + "px";
+		if (measure(input.value, style, size) <= space)
+			input.removeAttribute("title");
+		else
+			input.title = input.value;
+	}
+
+	function fitAll() {
+		pending = false;
+		var inputs = document.querySelectorAll("input[type='text']");
+		for (var i = 0; i < inputs.length; i++)
+			fit(inputs[i]);
+	}
+
+	function later() {
+		if (pending)
+			return;
+		pending = true;
+		setTimeout(fitAll, 0);
+	}
+
+	var events = ["load", "click", "keyup", "input", "change", "reset"];
+	for (var i = 0; i < events.length; i++)
+		window.addEventListener(events[i], later, true);
+})();
