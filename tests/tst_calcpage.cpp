@@ -271,9 +271,10 @@ void TestCalcPage::inputLimits_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
 
-    QTest::newRow("high") << "A" << "25.4012" "3" << "25.4012";
-    QTest::newRow("low") << "B" << "1234567" "8" << "1234567";
-    QTest::newRow("close") << "C" << "1,234.5" "6" << "1,234.5";
+    // A price is kept whole, however long: Berkshire A's has nine characters.
+    QTest::newRow("high") << "A" << "600074.08" << "600074.08";
+    QTest::newRow("low") << "B" << "25.40123" << "25.40123";
+    QTest::newRow("close") << "C" << "1,234.56" << "1,234.56";
     QTest::newRow("symbol takes any length") << "symbol" << "ABCDEFGHIJKL" << "ABCDEFGHIJKL";
     QTest::newRow("output takes any length") << "J" << "1234567.890" << "1234567.890";
 }

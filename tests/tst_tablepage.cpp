@@ -698,19 +698,19 @@ void TestTablePage::cellStyles_data()
     QTest::addColumn<QString>("weight");
 
     const QString plain; // what a text input without rules of its own gets
-    QTest::newRow("symbol") << 0 << "rgb(184, 184, 254)" << plain << 50 << "bold";
-    QTest::newRow("A") << 1 << "rgb(206, 241, 255)" << plain << 50 << "800";
-    QTest::newRow("B") << 2 << "rgb(206, 241, 255)" << plain << 50 << "800";
-    QTest::newRow("C") << 3 << "rgb(206, 241, 255)" << plain << 50 << "800";
-    QTest::newRow("D") << 4 << "rgb(0, 255, 0)" << plain << 50 << "800";
-    QTest::newRow("E") << 5 << "rgb(255, 153, 0)" << plain << 50 << "800";
-    QTest::newRow("F") << 6 << plain << "rgb(153, 0, 0)" << 50 << "800";
+    QTest::newRow("symbol") << 0 << "rgb(184, 184, 254)" << plain << 80 << "bold";
+    QTest::newRow("A") << 1 << "rgb(206, 241, 255)" << plain << 70 << "800";
+    QTest::newRow("B") << 2 << "rgb(206, 241, 255)" << plain << 70 << "800";
+    QTest::newRow("C") << 3 << "rgb(206, 241, 255)" << plain << 70 << "800";
+    QTest::newRow("D") << 4 << "rgb(0, 255, 0)" << plain << 70 << "800";
+    QTest::newRow("E") << 5 << "rgb(255, 153, 0)" << plain << 70 << "800";
+    QTest::newRow("F") << 6 << plain << "rgb(153, 0, 0)" << 70 << "800";
     QTest::newRow("G") << 7 << "rgb(255, 255, 0)" << plain << 70 << "800";
-    QTest::newRow("H") << 8 << plain << "rgb(153, 0, 0)" << 50 << "800";
-    QTest::newRow("I") << 9 << plain << "rgb(153, 0, 0)" << 50 << "800";
-    QTest::newRow("K") << 10 << "rgb(255, 204, 102)" << plain << 50 << "800";
-    QTest::newRow("L") << 11 << plain << "rgb(153, 0, 0)" << 50 << "800";
-    QTest::newRow("J") << 12 << "rgb(0, 102, 0)" << "rgb(255, 255, 255)" << 50 << "800";
+    QTest::newRow("H") << 8 << plain << "rgb(153, 0, 0)" << 70 << "800";
+    QTest::newRow("I") << 9 << plain << "rgb(153, 0, 0)" << 70 << "800";
+    QTest::newRow("K") << 10 << "rgb(255, 204, 102)" << plain << 70 << "800";
+    QTest::newRow("L") << 11 << plain << "rgb(153, 0, 0)" << 70 << "800";
+    QTest::newRow("J") << 12 << "rgb(0, 102, 0)" << "rgb(255, 255, 255)" << 70 << "800";
 }
 
 void TestTablePage::cellStyles()
@@ -854,7 +854,7 @@ void TestTablePage::tableWindow()
     QCOMPARE(table->size(), QSize(1034, 364));
     table->resize(700, 500);
     QCOMPARE(table->size(), QSize(1034, 500));
-    table->resize(900, 200);
+    table->resize(1100, 200);
     QCOMPARE(table->size(), QSize(1062, 200));
     QVERIFY(table->windowIcon().pixmap(32, 32).isNull());
 

@@ -2,14 +2,12 @@
 // drawn in a font made smaller to fit, down to the smallest a price is read
 // at; one that does not fit even then shows its start, and its tooltip holds
 // the whole of it. The page's own scripts fill the fields; the fit follows
-// every event that may have changed them, once the event has run its course
-// (a form's reset empties its fields after its click).
+// every event that may have changed them.
 (function () {
 	var SMALLEST_PX = 9;
 	// Glyphs are placed on whole device pixels, a little apart from where
 	// the canvas measures them: the room kept for that.
 	var SLACK_PX = 1;
-	var pending = false;
 	var ruler = null;
 
 	function measure(text, style, size) {
@@ -49,20 +47,25 @@
 	}
 
 	function fitAll() {
-		pending = false;
 		var inputs = document.querySelectorAll("input[type='text']");
 		for (var i = 0; i < inputs.length; i++)
 			fit(inputs[i]);
 	}
 
-	function later() {
-		if (pending)
-			return;
-		pending = true;
-		setTimeout(fitAll, 0);
+	// A reset empties the form's fields after its event: they start over.
+	function startOver(event) {
+		var inputs = event.target.querySelectorAll("input[type='text']");
+		for (var i = 0; i < inputs.length; i++) {
+			inputs[i].style.fontSize = "";
+			inputs[i].removeAttribute("title");
+			inputs[i].fittedValue = "";
+		}
 	}
 
-	var events = ["load", "click", "keyup", "input", "change", "reset"];
+	// Listened to as they bubble up to the window: after the page's own
+	// handlers have filled the fields.
+	var events = ["load", "click", "keyup", "input", "change"];
 	for (var i = 0; i < events.length; i++)
-		window.addEventListener(events[i], later, true);
+		window.addEventListener(events[i], fitAll, false);
+	window.addEventListener("reset", startOver, true);
 })();
