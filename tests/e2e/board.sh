@@ -28,12 +28,12 @@ start_wm
 { read -r r1x r1y; read -r r3x r3y; } <<<"$(probe "$table" \
     '|#calcTable tr:nth-child(2) td.symbol input' '|#calcTable tr:nth-child(4) td.symbol input')"
 
-"$QUOTE_PROVIDER_STANDIN" >"$art/standin.log" 2>&1 &
+: >"$art/standin.log" # no earlier run's port
+"$QUOTE_PROVIDER_STANDIN" >>"$art/standin.log" 2>&1 &
 E2E_PIDS+=($!)
 wait_for 10 grep -q '^listening on ' "$art/standin.log" || fail "the providers' stand-in did not start"
 standin=http://127.0.0.1:$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/standin.log")
 set_price() { curl -sf "$standin/standin/live?symbol=$1&price=$2" >/dev/null; }
-asked() { grep -c "$1" "$art/standin.log" || true; }
 alerts() { grep '^Alert: ' "$APP_LOG" || true; }
 alerted() { [ "$(alerts)" = "$1" ]; }
 
@@ -64,7 +64,7 @@ sleep 1 # the answer reaches the board
 step() {
     set_price IBM "$2"
     xdotool windowactivate --sync "$bw" key F5
-    wait_for 10 test "$(asked '^/iex/')" -gt "$1" || fail "F5 asked nothing"
+    wait_for 10 more_lines '^/iex/' "$art/standin.log" "$1" || fail "F5 asked nothing"
 }
 step 1 173.50
 wait_for 10 alerted "$up" || fail "no alert up across First Resistance: $(alerts)"
@@ -100,7 +100,7 @@ wait_for 10 has_tray_icon || fail "no tray icon"
 read -r tx ty < <(tray_icon_centre)
 click_at "$tx" "$ty"
 wait_for 5 window_hidden "$main" || fail "the tray click did not hide the main window"
-wait_for 10 test "$(asked '^/price?symbol=IBM$')" -gt 0 || fail "watching asked no live price"
+wait_for 10 more_lines '^/price?symbol=IBM$' "$art/standin.log" 0 || fail "watching asked no live price"
 sleep 1
 set_price IBM 173.50
 # Twelve Data's 800 credits a day, spread over the session: a request every 39 s.

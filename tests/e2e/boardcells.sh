@@ -35,7 +35,7 @@ for scale in 1 2; do
     wait_painted "$bw"
     asked=$(grep -c '^/iex/' "$art/standin.log" || true)
     xdotool windowactivate --sync "$bw" key F5
-    wait_for 10 test "$(grep -c '^/iex/' "$art/standin.log" || true)" -gt "$asked" \
+    wait_for 10 more_lines '^/iex/' "$art/standin.log" "$asked" \
         || fail "F5 asked no price at ${scale}x"
     sleep 1 # the answer reaches the board
         wait_for 3 shows_text "$bw" 600108.90 "$art/board-$scale.png" \

@@ -23,6 +23,12 @@ wait_for() {
     done
 }
 
+# Whether more than $3 lines of file $2 match pattern $1. For wait_for, which
+# runs it anew each time: a count written as "$(grep -c ...)" among its
+# arguments is taken once, before the wait, and never sees a line that comes
+# a moment later.
+more_lines() { [ "$(grep -c -- "$1" "$2" || true)" -gt "$3" ]; }
+
 # $1: the screen's size, 1280x1024 unless given.
 start_xvfb() {
     # Xvfb picks a free display itself and writes its number to the file:
@@ -78,7 +84,10 @@ start_main() {
 # each request it takes is a line of $1, which is $standin_log too.
 start_standin() {
     standin_log=$1
-    "$QUOTE_PROVIDER_STANDIN" >"$1" 2>&1 &
+    # Emptied here, not by the background start: a line left by an earlier
+    # run would give the port of a stand-in long gone.
+    : >"$1"
+    "$QUOTE_PROVIDER_STANDIN" >>"$1" 2>&1 &
     E2E_PIDS+=($!)
     wait_for 10 grep -q '^listening on ' "$1" || fail "the providers' stand-in did not start"
     standin_port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$1")

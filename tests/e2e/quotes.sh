@@ -14,7 +14,8 @@ start_wm
 { read -r sx sy; read -r gx gy; read -r cx cy; read -r dx dy; } <<<"$(probe "Tallowick Calculator" \
     'iframeMain|#symbol' 'iframeMain|#symb_get' 'iframeMain|input[value="Calculate"]' 'iframeMain|#D')"
 
-"$FAKE_QUOTE_SERVICE" >"$art/service.log" 2>&1 &
+: >"$art/service.log" # no earlier run's port
+"$FAKE_QUOTE_SERVICE" >>"$art/service.log" 2>&1 &
 E2E_PIDS+=($!)
 wait_for 10 grep -q '^listening on ' "$art/service.log" || fail "fake-quote-service did not start"
 port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/service.log")
