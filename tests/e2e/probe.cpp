@@ -35,6 +35,10 @@
 //                    view paints a cell's plain text (the window's font, the
 //                    palette's text on base): "x y" of where it is; fails when
 //                    no place shows it whole
+//   page=FILE|SELECTOR|TEXT
+//                    the same for TEXT as the page draws it in the first
+//                    element matching SELECTOR: in that element's font and
+//                    colours, whole, wherever the element would cut it
 //
 // The probe starts with the program's high-DPI set-up; coordinates are
 // logical pixels.
@@ -227,13 +231,63 @@ bool shows(const QImage &picture, const QImage &part, int x, int y)
     return true;
 }
 
-bool findText(QWidget *window, const QString &query)
+// content laid out by the page in a line of its own, in the font and
+// colours the element has.
+QImage pageText(QWebView *view, const QString &selector, const QString &content)
 {
+    QWebFrame *frame = view->page()->mainFrame();
+    QWebElement element = frame->findFirstElement(selector);
+    if (element.isNull())
+        return QImage();
+    element.evaluateJavaScript(QStringLiteral(
+        "var style = getComputedStyle(this), line = document.createElement('span');"
+        "['fontFamily', 'fontSize', 'fontWeight', 'fontStyle', 'fontVariant', 'color', 'backgroundColor']"
+        "  .forEach(function (property) { line.style[property] = style[property]; });"
+        "line.style.whiteSpace = 'pre'; line.style.display = 'inline-block'; line.id = 'probeText';"
+        "document.body.appendChild(line);"));
+    QWebElement line = frame->findFirstElement(QStringLiteral("#probeText"));
+    line.setPlainText(content);
+    line.evaluateJavaScript(QStringLiteral("this.offsetWidth")); // lays the line out
+    const qreal ratio = view->devicePixelRatioF();
+    QImage picture(line.geometry().size() * ratio, QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    line.render(&painter);
+    painter.end();
+    line.removeFromDocument();
+    // The glyphs alone: the line's box is taller than the field's inside,
+    // and its last column may be painted only in part.
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qAlpha(pixel) == 255 && pixel != picture.pixel(0, 0))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return picture.copy(ink).convertToFormat(QImage::Format_RGB32);
+}
+
+// find=FILE|TEXT and page=FILE|SELECTOR|TEXT.
+bool findText(QWidget *window, QWebView *view, const QString &query)
+{
+    const int start = query.indexOf(QLatin1Char('=')) + 1;
     const int bar = query.indexOf(QLatin1Char('|'));
-    const QImage picture = QImage(query.mid(5, bar - 5)).convertToFormat(QImage::Format_RGB32);
+    const QImage picture = QImage(query.mid(start, bar - start)).convertToFormat(QImage::Format_RGB32);
     if (bar < 0 || picture.isNull())
         return false;
-    const QImage part = cellText(window, query.mid(bar + 1));
+    QImage part;
+    if (query.startsWith(QLatin1String("page="))) {
+        const int second = query.indexOf(QLatin1Char('|'), bar + 1);
+        if (second < 0 || !view)
+            return false;
+        part = pageText(view, query.mid(bar + 1, second - bar - 1), query.mid(second + 1));
+    } else {
+        part = cellText(window, query.mid(bar + 1));
+    }
+    if (part.isNull())
+        return false;
     for (int y = 0; y + part.height() <= picture.height(); ++y) {
         for (int x = 0; x + part.width() <= picture.width(); ++x) {
             if (shows(picture, part, x, y)) {
@@ -247,8 +301,8 @@ bool findText(QWidget *window, const QString &query)
 
 bool answer(QWidget *window, QWebView *view, const QString &query)
 {
-    if (query.startsWith(QLatin1String("find=")))
-        return findText(window, query);
+    if (query.startsWith(QLatin1String("find=")) || query.startsWith(QLatin1String("page=")))
+        return findText(window, view, query);
     if (query == QLatin1String("icon"))
         return reportIconSizes(window->windowIcon());
     if (query == QLatin1String("trayicon")) {
