@@ -63,8 +63,9 @@
 	}
 
 	// Listened to as they bubble up to the window: after the page's own
-	// handlers have filled the fields.
-	var events = ["load", "click", "keyup", "input", "change"];
+	// handlers have filled the fields. The page fills its fields on load,
+	// in a handler that comes after this one: pageshow follows it.
+	var events = ["pageshow", "click", "keyup", "input", "change"];
 	for (var i = 0; i < events.length; i++)
 		window.addEventListener(events[i], fitAll, false);
 	window.addEventListener("reset", startOver, true);
