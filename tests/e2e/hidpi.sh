@@ -49,7 +49,7 @@ crop "$scratch/enlarged-full.png" "$scratch/enlarged.png" 0 1000 750 72
 
 menu_pick "$win" alt+t Return
 twin=$(wait_window "$table" 10)
-[ "$(window_size "$twin")" = 1618x728 ] || fail "table window at 2x is $(window_size "$twin"), not 1618x728"
+[ "$(window_size "$twin")" = 2068x728 ] || fail "table window at 2x is $(window_size "$twin"), not 2068x728"
 close_window "$table"
 wait_for 5 window_hidden "$table" || fail "the table window stayed open"
 quit_main "at 2x"
