@@ -6,8 +6,9 @@
 class QWidget;
 
 // Where a window stood when it was last closed, kept across runs. A window
-// never opens larger than the screen leaves room for: a board laid out for
-// a wide screen would otherwise hang off a small or scaled one.
+// never opens larger than the screen leaves room for, its frame included: a
+// board laid out for a wide screen would otherwise hang off a small or
+// scaled one.
 namespace WindowPlacement {
 
 // Before the window is first shown.

@@ -10,7 +10,8 @@
 # name typed into the dialog and Enter write a PNG of the chart's size that
 # shows the same; Ctrl+C puts that picture on the clipboard. Resized and
 # closed, the chart comes back at that size with Ctrl+L on the board, and
-# after a restart from the main window.
+# after a restart from the main window; at 2x on this screen it opens within
+# it.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 scratch=$(mktemp -d)
@@ -124,4 +125,18 @@ close_window "$chart"
 wait_for 5 window_hidden "$chart" || fail "the chart did not close after the restart"
 menu_pick "$win" alt+f x
 expect_clean_exit "after the chart's restart"
+
+# At twice the scale on this 1280 x 1024 screen, the chart kept at 900 x 560
+# opens within the screen, whole.
+QT_SCALE_FACTOR=2 TZ=UTC TALLOWICK_QUOTES_URL=$standin start_main faketime "$clock" "$TALLOWICK_BIN"
+xdotool windowactivate --sync "$win" key ctrl+l
+cw=$(wait_window "$chart" 10)
+read -r cx cy < <(window_origin "$cw")
+IFS=x read -r cwidth cheight <<<"$(window_size "$cw")"
+[ "$cx" -ge 0 ] && [ "$cy" -ge 0 ] && [ $((cx + cwidth)) -le 1280 ] && [ $((cy + cheight)) -le 1024 ] \
+    || fail "at 2x the chart opened ${cwidth}x${cheight} at $cx,$cy, off the 1280 x 1024 screen"
+close_window "$chart"
+wait_for 5 window_hidden "$chart" || fail "the chart did not close at 2x"
+menu_pick "$win" alt+f x
+expect_clean_exit "after the chart at 2x"
 echo PASS
