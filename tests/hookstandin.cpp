@@ -61,6 +61,12 @@ void HookStandIn::plan(const QList<int> &statuses)
     planned = statuses;
 }
 
+void HookStandIn::refuse(const QByteArray &targetPrefix)
+{
+    QMutexLocker lock(&mutex);
+    refused = targetPrefix;
+}
+
 QList<HookStandIn::Request> HookStandIn::received() const
 {
     QMutexLocker lock(&mutex);
@@ -79,7 +85,10 @@ void HookStandIn::serve(QTcpSocket *socket)
         buffer->clear();
         {
             QMutexLocker lock(&mutex);
-            request->status = planned.isEmpty() ? 200 : planned.takeFirst();
+            if (!refused.isEmpty() && request->target.startsWith(refused))
+                request->status = 401;
+            else
+                request->status = planned.isEmpty() ? 200 : planned.takeFirst();
             requests << *request;
         }
         Q_EMIT requested(*request);

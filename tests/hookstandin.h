@@ -10,7 +10,8 @@
 
 // A web hook's server on 127.0.0.1 for the tests: keeps every request it
 // receives whole, and answers each with the next status planned (0: no
-// answer at all, the connection left open), then with 200.
+// answer at all, the connection left open), then with 200; a request whose
+// target begins with the refused prefix always with 401.
 class HookStandIn : public LoopbackServer
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
     ~HookStandIn() override;
 
     void plan(const QList<int> &statuses);
+    void refuse(const QByteArray &targetPrefix);
     QList<Request> received() const;
 
 Q_SIGNALS:
@@ -44,6 +46,7 @@ protected:
 private:
     mutable QMutex mutex;
     QList<int> planned;
+    QByteArray refused;
     QList<Request> requests;
 };
 
