@@ -34,7 +34,6 @@ struct AlertChannel
     // What the secret is, for the dialog: "Topic URL", "Bot token", …
     static QString secretLabel(Kind kind);
 
-    bool isHook() const { return kind != Email; }
     // Why the channel cannot send with this secret, in a sentence; empty
     // when it can. Only http and https hooks, and http only to this machine.
     QString problem(const QString &secret) const;

@@ -73,8 +73,11 @@ void AlertDispatcher::setChannels(const AlertChannels &channels)
             connect(&box->next, &QTimer::timeout, this, [this, raw] { pump(*raw); });
         }
         box->channel = channel;
+        // Switched off, it sends nothing more, not even what it was trying.
         if (!channel.on) {
             box->waiting.clear();
+            box->sending.clear();
+            box->next.stop();
             box->failing.clear();
         }
         kept[channel.id] = std::move(box);

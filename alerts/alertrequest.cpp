@@ -98,6 +98,17 @@ QString slackEscaped(QString text)
         .replace(QLatin1Char('>'), QLatin1String("&gt;"));
 }
 
+// The emoji ntfy shows beside the title.
+QByteArray ntfyTag(const QList<AlertEvent> &events)
+{
+    if (events.size() > 1)
+        return "bell";
+    const AlertEvent &event = events.first();
+    if (event.type == AlertEvent::Warning)
+        return "warning";
+    return event.direction == QLatin1String("below") ? "chart_with_downwards_trend" : "chart_with_upwards_trend";
+}
+
 const QByteArray JsonType = "Content-Type: application/json";
 
 AlertRequest hook(const AlertChannel &channel, const QString &secret, const QList<AlertEvent> &events)
@@ -110,7 +121,7 @@ AlertRequest hook(const AlertChannel &channel, const QString &secret, const QLis
         const bool warning = events.size() == 1 && events.first().type == AlertEvent::Warning;
         request.headers = {"Content-Type: text/plain; charset=utf-8", "Title: " + headerValue(title(events)),
                            QByteArray("Priority: ") + (warning ? "default" : "high"),
-                           QByteArray("Tags: ") + (warning ? "warning" : "chart_with_upwards_trend")};
+                           "Tags: " + ntfyTag(events)};
         request.body = text(events).toUtf8();
         break;
     }

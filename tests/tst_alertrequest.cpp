@@ -74,7 +74,7 @@ void TestAlertRequest::hooks_data()
                              "AT&T crossed above Pivot <P> 17.250 — last 17.31 at 14:05";
     QTest::newRow("ntfy") << int(AlertChannel::Ntfy) << "https://ntfy.sh/tallowick-desk"
                           << QByteArray("https://ntfy.sh/tallowick-desk")
-                          << QList<QByteArray>{"Title: Tallowick: 2 alerts", "Priority: high",
+                          << QList<QByteArray>{"Title: Tallowick: 2 alerts", "Priority: high", "Tags: bell",
                                                "Content-Type: text/plain; charset=utf-8"}
                           << lines;
     QTest::newRow("telegram") << int(AlertChannel::Telegram) << "123456:ABC-def_9"
