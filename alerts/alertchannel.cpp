@@ -1,5 +1,7 @@
 #include "alerts/alertchannel.h"
 
+#include "alerts/alertrequest.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -52,10 +54,10 @@ bool isLoopback(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-QString hookProblem(const QString &secret)
+QString hookProblem(const QString &address)
 {
-    const QUrl url(secret, QUrl::StrictMode);
-    if (secret.isEmpty())
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty())
         return tr("The web hook's address is missing.");
     if (!url.isValid() || url.host().isEmpty())
         return tr("The web hook's address is not a valid URL.");
@@ -133,7 +135,8 @@ QString AlertChannel::problem(const QString &secret) const
             return tr("The bot token is missing or not as BotFather gives it (123456:ABC-…).");
         if (!chat.match(chatId).hasMatch())
             return tr("The chat id is missing or not valid (a number, or @channelname).");
-        return QString();
+        // The token travels in the address: never in the clear to another host.
+        return hookProblem(QString::fromUtf8(AlertRequest::telegramApi()));
     case Email:
         return mailProblem(*this, secret);
     default:

@@ -174,25 +174,35 @@ void TestAlertRequest::addresses_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("secret");
+    // Where the Bot API is asked instead of Telegram's own.
+    QTest::addColumn<QByteArray>("telegramApi");
     QTest::addColumn<bool>("accepted");
+    const QByteArray own;
 
-    QTest::newRow("https") << int(AlertChannel::Ntfy) << "https://ntfy.sh/topic" << true;
-    QTest::newRow("http to this computer") << int(AlertChannel::JsonHook) << "http://127.0.0.1:8080/hook" << true;
-    QTest::newRow("http to localhost") << int(AlertChannel::Slack) << "http://localhost/hook" << true;
-    QTest::newRow("http elsewhere") << int(AlertChannel::Discord) << "http://discord.com/api/webhooks/1/x" << false;
-    QTest::newRow("ftp") << int(AlertChannel::JsonHook) << "ftp://example.com/hook" << false;
-    QTest::newRow("file") << int(AlertChannel::JsonHook) << "file:///etc/passwd" << false;
-    QTest::newRow("no address") << int(AlertChannel::Ntfy) << "" << false;
-    QTest::newRow("bot token") << int(AlertChannel::Telegram) << "123456:ABC-def" << true;
-    QTest::newRow("token with a path") << int(AlertChannel::Telegram) << "123456:ABC/../x" << false;
+    QTest::newRow("https") << int(AlertChannel::Ntfy) << "https://ntfy.sh/topic" << own << true;
+    QTest::newRow("http to this computer") << int(AlertChannel::JsonHook) << "http://127.0.0.1:8080/hook" << own << true;
+    QTest::newRow("http to localhost") << int(AlertChannel::Slack) << "http://localhost/hook" << own << true;
+    QTest::newRow("http elsewhere") << int(AlertChannel::Discord) << "http://discord.com/api/webhooks/1/x" << own << false;
+    QTest::newRow("ftp") << int(AlertChannel::JsonHook) << "ftp://example.com/hook" << own << false;
+    QTest::newRow("file") << int(AlertChannel::JsonHook) << "file:///etc/passwd" << own << false;
+    QTest::newRow("no address") << int(AlertChannel::Ntfy) << "" << own << false;
+    QTest::newRow("bot token") << int(AlertChannel::Telegram) << "123456:ABC-def" << own << true;
+    QTest::newRow("token with a path") << int(AlertChannel::Telegram) << "123456:ABC/../x" << own << false;
+    QTest::newRow("bot API on this computer") << int(AlertChannel::Telegram) << "123456:ABC-def"
+                                              << QByteArray("http://127.0.0.1:8080") << true;
+    QTest::newRow("bot API in the clear elsewhere") << int(AlertChannel::Telegram) << "123456:ABC-def"
+                                                    << QByteArray("http://api.example.com") << false;
 }
 
 void TestAlertRequest::addresses()
 {
     QFETCH(int, kind);
     QFETCH(QString, secret);
+    QFETCH(QByteArray, telegramApi);
     QFETCH(bool, accepted);
+    qputenv("TALLOWICK_TELEGRAM_URL", telegramApi);
     QCOMPARE(channel(AlertChannel::Kind(kind)).problem(secret).isEmpty(), accepted);
+    qunsetenv("TALLOWICK_TELEGRAM_URL");
 }
 
 QTEST_GUILESS_MAIN(TestAlertRequest)
