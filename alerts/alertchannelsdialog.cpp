@@ -4,11 +4,43 @@
 #include "alerts/alertdispatcher.h"
 #include "alerts/channelstore.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
 enum Page { HookPage, TelegramPage, MailPage };
+
+// Mail submission's usual ports, in the order of the security box.
+const int StartTlsPort = 587;
+const int ImplicitTlsPort = 465;
+
+// What a new channel's secret looks like.
+QString secretExample(AlertChannel::Kind kind)
+{
+    switch (kind) {
+    case AlertChannel::Ntfy:
+        return QStringLiteral("https://ntfy.sh/your-topic");
+    case AlertChannel::Telegram:
+        return QStringLiteral("123456789:AAF…");
+    case AlertChannel::Email:
+        return QString();
+    default:
+        return QStringLiteral("https://…");
+    }
+}
+
+// The labels of the name's form and of every page's as wide as the widest,
+// so that their fields line up whichever page shows.
+void lineUp(const QList<QLabel *> &labels)
+{
+    int widest = 0;
+    for (const QLabel *label : labels)
+        widest = qMax(widest, label->sizeHint().width());
+    for (QLabel *label : labels)
+        label->setMinimumWidth(widest);
+}
 
 Page pageOf(AlertChannel::Kind kind)
 {
@@ -42,6 +74,15 @@ AlertChannelsDialog::AlertChannelsDialog(AlertDispatcher *dispatcher, QWidget *p
             channels[row].on = item->checkState() == Qt::Checked;
     });
     connect(dispatcher, &AlertDispatcher::tested, this, &AlertChannelsDialog::showAnswer);
+    // The usual port goes with the security chosen, unless another was typed.
+    connect(ui->securityBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        const int usual[] = {StartTlsPort, ImplicitTlsPort};
+        if (ui->portBox->value() == usual[1 - index])
+            ui->portBox->setValue(usual[index]);
+    });
+    QList<QLabel *> labels = ui->editor->findChildren<QLabel *>(QRegularExpression(QStringLiteral("Label$")));
+    labels.removeOne(ui->answerLabel);
+    lineUp(labels);
 }
 
 AlertChannelsDialog::~AlertChannelsDialog() = default;
@@ -103,17 +144,18 @@ void AlertChannelsDialog::showChannel(int row)
     const AlertChannel &channel = channels.at(row);
     ui->pages->setCurrentIndex(pageOf(channel.kind));
     ui->nameEdit->setText(channel.name);
-    ui->urlLabel->setText(AlertChannel::secretLabel(channel.kind) + QLatin1Char(':'));
+    ui->urlLabel->setText(QLatin1Char('&') + AlertChannel::secretLabel(channel.kind) + QLatin1Char(':'));
     ui->chatEdit->setText(channel.chatId);
     ui->hostEdit->setText(channel.host);
-    ui->portBox->setValue(channel.port);
     ui->securityBox->setCurrentIndex(channel.security == AlertChannel::ImplicitTls ? 1 : 0);
+    ui->portBox->setValue(channel.port);
     ui->userEdit->setText(channel.user);
     ui->fromEdit->setText(channel.from);
     ui->toEdit->setText(channel.to);
     QLineEdit *secret = secretEdit();
     secret->setText(typed.value(channel.id));
-    secret->setPlaceholderText(typed.contains(channel.id) ? QString() : tr("Kept in the keyring: type to replace"));
+    secret->setPlaceholderText(added.contains(channel.id) ? secretExample(channel.kind)
+                                                          : tr("Kept in the keyring: type to replace"));
 }
 
 void AlertChannelsDialog::keepEdits()
