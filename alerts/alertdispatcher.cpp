@@ -32,7 +32,7 @@ QString troubleText(const AlertChannel &channel, const QString &answer)
 QList<AlertEvent> testEvents()
 {
     AlertEvent event;
-    event.type = AlertEvent::Warning;
+    event.type = AlertEvent::Test;
     event.text = AlertDispatcher::tr("Test alert from Tallowick Calculator: this channel works.");
     event.time = QDateTime::currentDateTimeUtc();
     event.session = event.time.date();

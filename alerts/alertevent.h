@@ -5,11 +5,12 @@
 #include <QDateTime>
 #include <QString>
 
-// One alert as the channels carry it: a price crossing a level, or a warning
-// that no prices come. The fields are those of the generic web hook's JSON.
+// One alert as the channels carry it: a price crossing a level, a warning
+// that no prices come, or a test from the dialog. The fields are those of
+// the generic web hook's JSON.
 struct AlertEvent
 {
-    enum Type { Crossing, Warning };
+    enum Type { Crossing, Warning, Test };
 
     Type type = Crossing;
     // The line a person reads, as the desktop shows it.

@@ -23,8 +23,26 @@ QString title(const QList<AlertEvent> &events)
     if (events.size() > 1)
         return tr("Tallowick: %1 alerts").arg(events.size());
     const AlertEvent &event = events.first();
-    return event.type == AlertEvent::Warning ? tr("Tallowick: prices stopped")
-                                             : tr("Tallowick: %1").arg(event.symbol);
+    switch (event.type) {
+    case AlertEvent::Warning:
+        return tr("Tallowick: prices stopped");
+    case AlertEvent::Test:
+        return tr("Tallowick: test alert");
+    default:
+        return tr("Tallowick: %1").arg(event.symbol);
+    }
+}
+
+QString typeName(AlertEvent::Type type)
+{
+    switch (type) {
+    case AlertEvent::Warning:
+        return QStringLiteral("warning");
+    case AlertEvent::Test:
+        return QStringLiteral("test");
+    default:
+        return QStringLiteral("crossing");
+    }
 }
 
 QString text(const QList<AlertEvent> &events)
@@ -63,8 +81,7 @@ QJsonValue number(const QString &text)
 QJsonObject fields(const AlertEvent &event)
 {
     return {
-        {QStringLiteral("type"), event.type == AlertEvent::Warning ? QStringLiteral("warning")
-                                                                   : QStringLiteral("crossing")},
+        {QStringLiteral("type"), typeName(event.type)},
         {QStringLiteral("text"), event.text},
         {QStringLiteral("symbol"), event.symbol},
         {QStringLiteral("level"), event.level},
@@ -106,6 +123,8 @@ QByteArray ntfyTag(const QList<AlertEvent> &events)
     const AlertEvent &event = events.first();
     if (event.type == AlertEvent::Warning)
         return "warning";
+    if (event.type == AlertEvent::Test)
+        return "white_check_mark";
     return event.direction == QLatin1String("below") ? "chart_with_downwards_trend" : "chart_with_upwards_trend";
 }
 
@@ -118,9 +137,9 @@ AlertRequest hook(const AlertChannel &channel, const QString &secret, const QLis
     const QString whole = title(events) + QLatin1Char('\n') + text(events);
     switch (channel.kind) {
     case AlertChannel::Ntfy: {
-        const bool warning = events.size() == 1 && events.first().type == AlertEvent::Warning;
+        const bool crossing = events.size() > 1 || events.first().type == AlertEvent::Crossing;
         request.headers = {"Content-Type: text/plain; charset=utf-8", "Title: " + headerValue(title(events)),
-                           QByteArray("Priority: ") + (warning ? "default" : "high"),
+                           QByteArray("Priority: ") + (crossing ? "high" : "default"),
                            "Tags: " + ntfyTag(events)};
         request.body = text(events).toUtf8();
         break;

@@ -138,6 +138,7 @@ void TestAlertChannels::testAlertShowsAnswer()
     QCOMPARE(server.received().size(), before + 1);
     QVERIFY(server.received().last().target.endsWith(HookToken.toUtf8()));
     QVERIFY(server.received().last().body.contains("Test alert from Tallowick Calculator"));
+    QVERIFY(server.received().last().body.contains("\"type\":\"test\""));
     QVERIFY(!logged.join(QLatin1Char('\n')).contains(HookToken));
 }
 
