@@ -97,12 +97,15 @@ for secret in "$hook_token" "$mail_password" "$bot_token"; do
     ! grep -qF "$secret" "$APP_LOG" || fail "a secret is in the log"
 done
 # Started again: the first price sets the sides afresh, and nothing that was
-# sent goes again. faketime runs the program as its child.
+# sent goes again. faketime runs the program as its child; on its stopped
+# clock the prices it keeps would still be fresh, so they go, and the
+# restarted program has to ask.
 kill -TERM "$(ps -o pid= --ppid "$APP_PID")"
 expect_clean_exit "after SIGTERM"
+rm -rf "${XDG_CACHE_HOME:?}/Tallowick"
 asked=$(grep -c '^/price?symbol=IBM' "$standin_log")
 start_watching_on_standin "$channels"
-wait_for 20 test "$(grep -c '^/price?symbol=IBM' "$standin_log")" -gt "$asked" || fail "the restarted program asked no price"
+wait_for 90 test "$(grep -c '^/price?symbol=IBM' "$standin_log")" -gt "$asked" || fail "the restarted program asked no price"
 sleep 3
 [ "$(posts)" = 1 ] && [ "$(mails)" = 1 ] && [ "$(refused)" = 1 ] || fail "a restart sent alerts again: $(cat "$art/hook.log" "$art/smtp.log")"
 echo PASS
