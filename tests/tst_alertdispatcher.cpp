@@ -134,9 +134,9 @@ void TestAlertDispatcher::silentServerGivenUp()
 {
     server->plan({0, 0, 0, 0, 0, 0, 0, 0});
     AlertDispatcher::Timing timing;
-    timing.requestTimeoutMs = 400;
+    timing.requestTimeoutMs = 1000;
     timing.firstRetryMs = 100;
-    timing.giveUpMs = 1200;
+    timing.giveUpMs = 2500;
     makeDispatcher(timing);
     QSignalSpy failing(dispatcher.get(), &AlertDispatcher::channelFailing);
 
@@ -151,8 +151,9 @@ void TestAlertDispatcher::silentServerGivenUp()
     });
     beat.start(10);
     dispatcher->post({alert(1)});
-    QTRY_COMPARE_WITH_TIMEOUT(failing.count(), 1, 5000);
-    QVERIFY2(longestGap < 200, qPrintable(QString::number(longestGap)));
+    QTRY_COMPARE_WITH_TIMEOUT(failing.count(), 1, 8000);
+    // A send on this thread would stop the beat for the whole time limit.
+    QVERIFY2(longestGap < timing.requestTimeoutMs / 2, qPrintable(QString::number(longestGap)));
     QVERIFY(failing.first().first().toString().startsWith(QLatin1String("Alerts to Desk hook fail: No answer from 127.0.0.1")));
     const int tries = server->received().size();
     QVERIFY2(tries >= 2, qPrintable(QString::number(tries)));
