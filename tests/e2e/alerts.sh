@@ -1,12 +1,12 @@
 #!/bin/bash
-# Alerts beyond the desktop: with an ntfy web hook, a mailbox and a Telegram
+# Alerts beyond the desktop: with a JSON web hook, a mailbox and a Telegram
 # bot whose token the server refuses, set up as the Alert Channels dialog
 # keeps them (their secrets in a real keyring), IBM walked across First
 # Resistance reaches the desktop's notification service, the web hook and
-# the mail server, each once; the mail goes over STARTTLS with the login
-# encrypted; the refused bot gives one warning on the desktop. No secret is
-# in the settings file or the program's log, and a restart at the same
-# price sends nothing again.
+# the mail server, each once, the hook with the crossing's fields; the mail
+# goes over STARTTLS with the login encrypted; the refused bot gives one
+# warning on the desktop. No secret is in the settings file or the
+# program's log, and a restart sends nothing again.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
@@ -49,7 +49,7 @@ export TALLOWICK_TELEGRAM_URL=http://127.0.0.1:$hook_port
 channels="
 [AlertChannels]
 1\\id=hook1
-1\\kind=ntfy
+1\\kind=json
 1\\name=Phone
 2\\id=mail1
 2\\kind=email
@@ -84,9 +84,16 @@ sleep 3
 grep -qF 'string "Alerts to Telegram fail: 401 Unauthorized"' "$art/monitor.log" \
     || fail "no warning of the refused bot: $(cat "$art/monitor.log")"
 
-post=$(grep '^200 POST ' "$art/hook.log")
-[[ $post == "200 POST /tallowick-$hook_token IBM crossed above First Resistance 173.067 — last 173.50 at "* ]] \
-    || fail "the web hook got $post"
+body=$(sed -n "s|^200 POST /tallowick-$hook_token ||p" "$art/hook.log")
+/usr/bin/python3 - "$body" <<'PY' || fail "the web hook got $body"
+import json, sys
+alert = json.loads(sys.argv[1])
+expected = {"type": "crossing", "symbol": "IBM", "level": "R1", "name": "First Resistance",
+            "value": 173.067, "direction": "above", "last": 173.5, "session": "2026-03-13", "market": "US"}
+assert all(alert[key] == value for key, value in expected.items()), alert
+assert alert["text"].startswith("IBM crossed above First Resistance 173.067 — last 173.50 at "), alert
+assert alert["time"].startswith("2026-03-13T"), alert
+PY
 grep -qx "AUTH trader ok tls=True" "$art/smtp.log" || fail "the login was not over TLS: $(cat "$art/smtp.log")"
 grep -qx "DATA me@example.com tls=True" "$art/smtp.log" || fail "the mail was not over TLS: $(cat "$art/smtp.log")"
 mail=$(grep -A1 '^DATA ' "$art/smtp.log" | tail -n 1 | base64 -d)
