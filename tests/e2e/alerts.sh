@@ -107,7 +107,7 @@ done
 # sent goes again. faketime runs the program as its child; on its stopped
 # clock the prices it keeps would still be fresh, so they go, and the
 # restarted program has to ask.
-kill -TERM "$(ps -o pid= --ppid "$APP_PID")"
+kill -TERM $(cat "/proc/$APP_PID/task/$APP_PID/children")
 expect_clean_exit "after SIGTERM"
 rm -rf "${XDG_CACHE_HOME:?}/Tallowick"
 asked=$(grep -c '^/price?symbol=IBM' "$standin_log")
