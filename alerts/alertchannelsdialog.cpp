@@ -238,3 +238,9 @@ void AlertChannelsDialog::accept()
     dispatcher->setChannels(channels);
     QDialog::accept();
 }
+
+void AlertChannelsDialog::done(int result)
+{
+    typed.clear();
+    QDialog::done(result);
+}

@@ -30,6 +30,8 @@ public:
 
 public Q_SLOTS:
     void accept() override;
+    // Typed secrets are forgotten however the dialog closes.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
