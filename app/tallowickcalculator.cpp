@@ -2,6 +2,9 @@
 #include "ui_tallowickcalculator.h"
 
 #include "about/about.h"
+#include "alerts/alertchannelsdialog.h"
+#include "alerts/alertdispatcher.h"
+#include "alerts/channelstore.h"
 #include "app/afterfirstpaint.h"
 #include "app/autostartentry.h"
 #include "board/levelboard.h"
@@ -14,6 +17,7 @@
 #include "common/linkrouting.h"
 #include "common/windowkeys.h"
 #include "help/helpsystem.h"
+#include "quotes/exchangecalendar.h"
 #include "quotes/quoteservice.h"
 #include "quotesource/quotesourcedialog.h"
 #include "table/calctable.h"
@@ -29,6 +33,40 @@ namespace {
 const char OpenCalcTableLink[] = "http://none.none/open_calc_table";
 const char LevelChartLink[] = "http://none.none/level_chart";
 const char CalculatorPage[] = "qrc:/full_version/html/full_version/index.html";
+
+// The board's stocks trade on the US exchanges.
+const char Market[] = "US";
+
+QList<AlertEvent> alertEvents(const QList<Crossing> &crossings)
+{
+    QList<AlertEvent> events;
+    for (const Crossing &crossing : crossings) {
+        AlertEvent event;
+        event.text = crossing.message();
+        event.symbol = crossing.symbol;
+        event.level = crossing.level.key;
+        event.name = crossing.level.name;
+        event.value = crossing.level.text;
+        event.direction = crossing.upward ? QStringLiteral("above") : QStringLiteral("below");
+        event.last = crossing.price.text;
+        event.time = crossing.price.time;
+        event.session = ExchangeCalendar::today(crossing.price.time);
+        event.market = QLatin1String(Market);
+        events << event;
+    }
+    return events;
+}
+
+AlertEvent stoppedEvent(const QString &reason)
+{
+    AlertEvent event;
+    event.type = AlertEvent::Warning;
+    event.text = QCoreApplication::translate("TallowickCalculator", "Prices stopped: %1").arg(reason);
+    event.time = QDateTime::currentDateTimeUtc();
+    event.session = ExchangeCalendar::today(event.time);
+    event.market = QLatin1String(Market);
+    return event;
+}
 
 // Whether the table window was showing at the last hiding click of the tray.
 bool tableWasVisible = false;
@@ -75,6 +113,7 @@ TallowickCalculator::TallowickCalculator(QWidget *parent)
     connect(ui->actionQuote_Source, &QAction::triggered, this, &TallowickCalculator::showQuoteSource);
 
     createLevelWatch();
+    createAlertChannels();
     createStartAtLogin();
 
     // What fills the hidden windows waits for the first screen; a window
@@ -154,6 +193,22 @@ void TallowickCalculator::createLevelWatch()
     tableWindow->addAction(ui->actionLevel_Chart);
 }
 
+void TallowickCalculator::createAlertChannels()
+{
+    alertDispatcher = new AlertDispatcher(ChannelStore::secret, {}, this);
+    alertDispatcher->setChannels(ChannelStore().load());
+    connect(levelWatch, &LevelWatch::alerted, alertDispatcher, [this](const QList<Crossing> &crossings) {
+        alertDispatcher->post(alertEvents(crossings));
+    });
+    connect(levelWatch, &LevelWatch::pricesStopped, alertDispatcher, [this](const QString &reason) {
+        alertDispatcher->post({stoppedEvent(reason)});
+    });
+    connect(alertDispatcher, &AlertDispatcher::channelFailing, this, [this](const QString &text) {
+        warn(tr("Alerts not delivered"), text, QSystemTrayIcon::Warning);
+    });
+    connect(ui->actionAlert_Channels, &QAction::triggered, this, &TallowickCalculator::showAlertChannels);
+}
+
 // Ticked while the autostart entry exists, which the desktop's own settings
 // may remove too.
 void TallowickCalculator::createStartAtLogin()
@@ -176,6 +231,9 @@ LevelBoard *TallowickCalculator::board()
 {
     if (!levelBoard) {
         levelBoard = new LevelBoard(levelWatch);
+        levelBoard->setAlertTrouble(alertDispatcher->trouble());
+        connect(alertDispatcher, &AlertDispatcher::troubleChanged, levelBoard,
+                [this] { levelBoard->setAlertTrouble(alertDispatcher->trouble()); });
         connect(levelBoard, &LevelBoard::chartRequested, this, [this](const QString &symbol) {
             showLevelChart(symbol, levelWatch->method(), LevelWatch::periodKey(levelWatch->period()));
         });
@@ -284,6 +342,13 @@ void TallowickCalculator::showQuoteSource()
     if (!quoteSourceDialog)
         quoteSourceDialog = new QuoteSourceDialog(quotes, this);
     quoteSourceDialog->show();
+}
+
+void TallowickCalculator::showAlertChannels()
+{
+    if (!alertChannelsDialog)
+        alertChannelsDialog = new AlertChannelsDialog(alertDispatcher, this);
+    alertChannelsDialog->show();
 }
 
 void TallowickCalculator::quoteFetchFailed(const QString &message)

@@ -9,6 +9,8 @@
 class QAction;
 class QMenu;
 class About;
+class AlertChannelsDialog;
+class AlertDispatcher;
 class CalcTable;
 class CalculatorView;
 struct Crossing;
@@ -56,11 +58,14 @@ private Q_SLOTS:
     void levelsCrossed(const QList<Crossing> &crossings);
     void openBoardAt(const QString &symbol);
     void showQuoteSource();
+    void showAlertChannels();
 
 private:
     void createTrayIcon();
     void createQuoteService();
     void createLevelWatch();
+    // Every alert and the warning that prices stopped go to the channels too.
+    void createAlertChannels();
     void createStartAtLogin();
     void fillWindows();
     LevelBoard *board();
@@ -80,6 +85,8 @@ private:
     QuoteService *quotes = nullptr;
     QuoteSourceDialog *quoteSourceDialog = nullptr;
     LevelWatch *levelWatch = nullptr;
+    AlertDispatcher *alertDispatcher = nullptr;
+    AlertChannelsDialog *alertChannelsDialog = nullptr;
     // Made when first opened.
     LevelBoard *levelBoard = nullptr;
     LevelChart *levelChart = nullptr;

@@ -179,12 +179,21 @@ void LevelBoard::showSymbol(const QString &symbol)
     ui->table->setFocus();
 }
 
+void LevelBoard::setAlertTrouble(const QStringList &lines)
+{
+    alertTrouble = lines;
+    showState();
+}
+
 void LevelBoard::showState()
 {
     const QDateTime next = watch->nextRefresh();
     ui->nextLabel->setText(next.isNull() ? QString()
                                          : tr("Next refresh %1").arg(LevelBoardModel::clockTime(next)));
-    ui->statusLabel->setText(watch->status());
+    QStringList status{watch->status()};
+    status += alertTrouble;
+    status.removeAll(QString());
+    ui->statusLabel->setText(status.join(QStringLiteral(" · ")));
     const QList<Crossing> alerts = watch->sessionAlerts();
     if (ui->alertList->count() != alerts.size()) {
         ui->alertList->clear();

@@ -26,6 +26,8 @@ public:
 
     // Selects the symbol's row, as an alert about it is opened.
     void showSymbol(const QString &symbol);
+    // Alert channels that fail, said on the status line after the watch's status.
+    void setAlertTrouble(const QStringList &lines);
 Q_SIGNALS:
     // Enter, a double click or Ctrl+L on a row.
     void chartRequested(const QString &symbol);
@@ -52,6 +54,7 @@ private:
     // Columns the trader resized: theirs to keep.
     QSet<int> resizedByHand;
     bool fittingNow = false;
+    QStringList alertTrouble;
 };
 
 #endif // LEVELBOARD_H

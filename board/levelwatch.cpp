@@ -298,7 +298,10 @@ void LevelWatch::failed(QuoteFailure why)
     const QString reason = quotes->reason(why);
     if (reason != failure)
         qWarning().noquote() << "Level board:" << reason;
+    const bool stopped = failure.isEmpty();
     failure = reason;
+    if (stopped)
+        Q_EMIT pricesStopped(reason);
     Q_EMIT changed();
 }
 

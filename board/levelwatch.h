@@ -73,6 +73,8 @@ Q_SIGNALS:
     void alerted(const QList<Crossing> &crossings);
     // The rows, the status or the next refresh changed.
     void changed();
+    // Live prices stopped coming, and why; said again only after they came back.
+    void pricesStopped(const QString &reason);
 
 private:
     bool active() const { return watchOn || shown; }

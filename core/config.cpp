@@ -39,6 +39,9 @@ const Entry Entries[] = {
     {Config::ChartZoom, "LevelChart/sessions", 60},
     // The folder levels were last exported to.
     {Config::ExportFolder, "Export/folder", QString()},
+    // The alert channels, an array of their settings; their secrets are in
+    // the keyring alone, each under this name, a slash and the channel's id.
+    {Config::AlertChannels, "AlertChannels", QVariant()},
 };
 
 const Entry &entry(Config::Key key)

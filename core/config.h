@@ -31,6 +31,7 @@ public:
         ChartPeriod,
         ChartZoom,
         ExportFolder,
+        AlertChannels,
     };
 
     static const char Organization[];

@@ -1,102 +1,21 @@
 #include "quotes/apikeystore.h"
 
 #include "core/config.h"
+#include "quotes/keyring.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QSettings>
-#include <QThread>
-#include <QWaitCondition>
 
-#include <qt5keychain/keychain.h>
-
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace {
 
-struct KeyringAnswer
+QString keyName()
 {
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
-    QString text;
-};
-
-struct Pending
-{
-    QMutex mutex;
-    QWaitCondition ready;
-    std::optional<KeyringAnswer> answer;
-};
-
-// QtKeychain runs its jobs one after another from the thread that started
-// its first, so all of ours run on one thread of their own, which lasts as
-// long as the application. Its event loop carries the keyring's answers
-// while the caller waits without one.
-QThread *keyringThread = nullptr;
-QObject *keyringHome = nullptr;
-
-void stopKeyringThread()
-{
-    keyringThread->quit();
-    keyringThread->wait();
-    delete keyringThread;
-    keyringThread = nullptr;
-    keyringHome = nullptr;
-}
-
-QObject *home()
-{
-    if (!keyringHome) {
-        keyringThread = new QThread;
-        keyringThread->setObjectName(QStringLiteral("keyring"));
-        keyringHome = new QObject;
-        keyringHome->moveToThread(keyringThread);
-        QObject::connect(keyringThread, &QThread::finished, keyringHome, &QObject::deleteLater);
-        keyringThread->start();
-        qAddPostRoutine(stopKeyringThread);
-    }
-    return keyringHome;
-}
-
-// The job made by make, run on the keyring's thread; nothing when it has not
-// finished within the time limit (it goes on, and its answer is dropped).
-std::optional<KeyringAnswer> run(const std::function<QKeychain::Job *()> &make)
-{
-    const auto pending = std::make_shared<Pending>();
-    QMetaObject::invokeMethod(home(), [make, pending] {
-        QKeychain::Job *job = make();
-        QObject::connect(job, &QKeychain::Job::finished, [pending](QKeychain::Job *done) {
-            const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done);
-            QMutexLocker lock(&pending->mutex);
-            pending->answer = KeyringAnswer{done->error(), done->errorString(),
-                                            read ? read->textData() : QString()};
-            pending->ready.wakeAll();
-        });
-        job->start();
-    }, Qt::QueuedConnection);
-
-    QMutexLocker lock(&pending->mutex);
-    const QDeadlineTimer deadline(ApiKeyStore::TimeLimitMs);
-    while (!pending->answer && pending->ready.wait(&pending->mutex, deadline)) {
-    }
-    if (!pending->answer)
-        qWarning().noquote() << "The keyring has not answered within" << ApiKeyStore::TimeLimitMs << "ms";
-    return pending->answer;
-}
-
-template<typename Job>
-Job *keyJob()
-{
-    auto *job = new Job(QLatin1String(Config::Application));
-    job->setKey(Config::name(Config::QuoteApiKey));
-    return job;
+    return Config::name(Config::QuoteApiKey);
 }
 
 // Before the key is written into it: the settings keep the file's mode when
@@ -114,7 +33,7 @@ void makePrivate(const QString &fileName)
 
 QString ApiKeyStore::read(bool *keyringRuns, bool *late) const
 {
-    const std::optional<KeyringAnswer> answer = run(keyJob<QKeychain::ReadPasswordJob>);
+    const std::optional<Keyring::Answer> answer = Keyring::read(keyName());
     if (keyringRuns)
         *keyringRuns = answer
                        && (answer->error == QKeychain::NoError || answer->error == QKeychain::EntryNotFound);
@@ -130,16 +49,12 @@ ApiKeyStore::Place ApiKeyStore::write(const QString &key) const
 {
     const std::unique_ptr<QSettings> settings = Config::open();
     if (key.isEmpty()) {
-        const std::optional<KeyringAnswer> answer = run(keyJob<QKeychain::DeletePasswordJob>);
+        const std::optional<Keyring::Answer> answer = Keyring::remove(keyName());
         settings->remove(Config::name(Config::QuoteApiKey));
         return answer && answer->error == QKeychain::NoError ? Keyring : SettingsFile;
     }
 
-    const std::optional<KeyringAnswer> answer = run([key] {
-        auto *job = keyJob<QKeychain::WritePasswordJob>();
-        job->setTextData(key);
-        return job;
-    });
+    const std::optional<Keyring::Answer> answer = Keyring::write(keyName(), key);
     if (answer && answer->error == QKeychain::NoError) {
         settings->remove(Config::name(Config::QuoteApiKey));
         return Keyring;

@@ -1,6 +1,8 @@
 #ifndef APIKEYSTORE_H
 #define APIKEYSTORE_H
 
+#include "quotes/keyring.h"
+
 #include <QString>
 
 // The quote source's API key: in the desktop's keyring when one runs,
@@ -12,7 +14,7 @@ class ApiKeyStore
 public:
     enum Place { Keyring, SettingsFile };
 
-    static const int TimeLimitMs = 5000;
+    static const int TimeLimitMs = Keyring::TimeLimitMs;
 
     // The keyring's key, or when there is none there, the settings file's;
     // keyringRuns, when given, tells whether a keyring service answered, and

@@ -9,13 +9,13 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5printsupport5 libqt5webkit5-dev
-       qtdeclarative5-dev qttools5-dev-tools libx11-dev qtkeychain-qt5-dev)
+       qtdeclarative5-dev qttools5-dev-tools libx11-dev qtkeychain-qt5-dev libcurl4-openssl-dev)
 desktop=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
          fonts-dejavu-core iproute2 util-linux)
 package=(dpkg-dev patchelf)
 test=(trayer openbox wmctrl xclip desktop-file-utils appstream file gnome-keyring
       dbus-daemon dbus-bin python3-dbusmock python3-gi debootstrap faketime curl
-      lintian man-db poppler-utils libxdamage-dev)
+      lintian man-db poppler-utils libxdamage-dev python3-aiosmtpd)
 bench=(libx11-dev libxdamage-dev trayer faketime curl)
 
 list=false

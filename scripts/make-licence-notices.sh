@@ -7,16 +7,18 @@ cd "$(dirname "$0")/.."
 
 licences=/usr/share/common-licenses
 webkit_copyright=/usr/share/doc/libqt5webkit5/copyright
+curl_copyright=/usr/share/doc/libcurl4/copyright
 notices_html=resources/texts/resources/licences.html
 
-# The text of the stand-alone "License: NAME" paragraph of a machine-readable
-# Debian copyright file: one leading space dropped, "." lines made empty.
+# The text of the stand-alone "License: NAME" paragraph of the machine-readable
+# Debian copyright file $2 (QtWebKit's by default): one leading space
+# dropped, "." lines made empty.
 stanza() {
     awk -v head="License: $1" '
         $0 == head { body = ""; on = 1; next }
         on && /^ / { body = body $0 "\n"; next }
         on { if (body != "") { printf "%s", body; exit } on = 0 }
-    ' "$webkit_copyright" | sed -e 's/^ //' -e 's/^\.$//'
+    ' "${2:-$webkit_copyright}" | sed -e 's/^ //' -e 's/^\.$//'
 }
 
 # A heading underlined with the given character.
@@ -46,6 +48,11 @@ notices() {
     licence "GNU Lesser General Public License, version 2.1" "$licences/LGPL-2.1"
     licence "BSD licence, two clauses (parts of QtWebKit)" <(stanza BSD-2-clause)
     licence "BSD licence, three clauses (parts of QtWebKit)" <(stanza BSD-3-clause)
+
+    heading "libcurl" =
+    echo "Tallowick Calculator sends alerts to web hooks and mail servers with libcurl, Copyright (C) 1997-2022 Daniel Stenberg, <daniel@haxx.se>, et al., under the curl licence, whose text follows."
+    echo
+    licence "The curl licence" <(stanza curl "$curl_copyright")
 }
 
 # HTML in 8-point Courier New (without the "qrichtext" mark, which would make

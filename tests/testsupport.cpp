@@ -3,6 +3,8 @@
 #include "core/config.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
+
+#include <csignal>
 
 namespace {
 
@@ -260,4 +264,45 @@ UrlCatcher::~UrlCatcher()
 void UrlCatcher::open(const QUrl &url)
 {
     urls.append(url);
+}
+
+bool PrivateKeyring::start()
+{
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!bus.waitForReadyRead(10000))
+        return false;
+    const QByteArray address = bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+    keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                   QStringLiteral("--components=secrets")});
+    if (!keyring.waitForStarted(10000))
+        return false;
+    // --unlock reads the login keyring's password from standard input.
+    keyring.write("keyring-password");
+    keyring.closeWriteChannel();
+
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(address),
+                                                               QStringLiteral("probe"));
+    const auto registered = [&connection] {
+        return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!registered() && waited.elapsed() < 20000)
+        QTest::qWait(100);
+    return registered();
+}
+
+PrivateKeyring::~PrivateKeyring()
+{
+    // GLib ends a program whose session bus goes away, as at a logout, by
+    // raising SIGTERM; this bus is the test's own and goes on purpose.
+    std::signal(SIGTERM, SIG_IGN);
+    for (QProcess *process : {&keyring, &bus}) {
+        process->terminate();
+        process->waitForFinished(5000);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QPoint>
+#include <QProcess>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -95,6 +96,21 @@ public:
     DebugCapture();
     ~DebugCapture();
     QStringList lines() const;
+};
+
+// A private session bus, and gnome-keyring on it with an unlocked login
+// keyring, for the test's own process (DBUS_SESSION_BUS_ADDRESS); both end
+// with it.
+class PrivateKeyring
+{
+public:
+    ~PrivateKeyring();
+    bool start();
+    qint64 keyringPid() const { return keyring.processId(); }
+
+private:
+    QProcess bus;
+    QProcess keyring;
 };
 
 // Receives what would go to the desktop's URL handler for http, https and mailto.

@@ -3,12 +3,9 @@
 #include "quotes/quoteservice.h"
 #include "testsupport.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -43,13 +40,9 @@ private Q_SLOTS:
     void withoutKeyring();
     void withKeyring();
     void silentKeyring();
-    void cleanupTestCase();
 
 private:
-    bool startKeyring();
-
-    QProcess bus;
-    QProcess keyring;
+    PrivateKeyring keyring;
 };
 
 void TestApiKeyStore::withoutKeyring()
@@ -71,7 +64,7 @@ void TestApiKeyStore::withoutKeyring()
 
 void TestApiKeyStore::withKeyring()
 {
-    QVERIFY(startKeyring());
+    QVERIFY(keyring.start());
     const ApiKeyStore store;
     QCOMPARE(store.write(QStringLiteral("second-secret")), ApiKeyStore::Keyring);
     bool keyringRuns = false;
@@ -91,7 +84,7 @@ void TestApiKeyStore::silentKeyring()
 {
     Config::set(Config::QuoteProvider, QStringLiteral("tiingo"));
     qputenv("TALLOWICK_QUOTES_URL", "http://127.0.0.1:" + QByteArray::number(TestSupport::closedPort()));
-    QVERIFY(::kill(pid_t(keyring.processId()), SIGSTOP) == 0);
+    QVERIFY(::kill(pid_t(keyring.keyringPid()), SIGSTOP) == 0);
     QuoteService service;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -99,51 +92,9 @@ void TestApiKeyStore::silentKeyring()
     QVERIFY2(elapsed.elapsed() < ApiKeyStore::TimeLimitMs, qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(service.answer(QuoteQuery(QStringLiteral("IBM"))).failure, QuoteFailure::KeyringSilent);
 
-    QVERIFY(::kill(pid_t(keyring.processId()), SIGCONT) == 0);
+    QVERIFY(::kill(pid_t(keyring.keyringPid()), SIGCONT) == 0);
     // Past the key, as far as the provider's address.
     QCOMPARE(service.answer(QuoteQuery(QStringLiteral("IBM"))).failure, QuoteFailure::NoNetwork);
-}
-
-// A private session bus, and gnome-keyring on it with an unlocked login keyring.
-bool TestApiKeyStore::startKeyring()
-{
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus.waitForReadyRead(10000))
-        return false;
-    const QByteArray address = bus.readLine().trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-
-    keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                   QStringLiteral("--components=secrets")});
-    if (!keyring.waitForStarted(10000))
-        return false;
-    // --unlock reads the login keyring's password from standard input.
-    keyring.write("keyring-password");
-    keyring.closeWriteChannel();
-
-    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(address),
-                                                               QStringLiteral("probe"));
-    const auto registered = [&connection] {
-        return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!registered() && waited.elapsed() < 20000)
-        QTest::qWait(100);
-    return registered();
-}
-
-void TestApiKeyStore::cleanupTestCase()
-{
-    // GLib ends a program whose session bus goes away, as at a logout, by
-    // raising SIGTERM; this bus is the test's own and goes on purpose.
-    std::signal(SIGTERM, SIG_IGN);
-    for (QProcess *process : {&keyring, &bus}) {
-        process->terminate();
-        process->waitForFinished(5000);
-    }
 }
 
 QTEST_MAIN(TestApiKeyStore)

@@ -14,6 +14,7 @@ const QHash<QString, int> Floors = {
     {QStringLiteral("common"), 1},
     {QStringLiteral("webquotes"), 2},
     {QStringLiteral("about"), 3},
+    {QStringLiteral("alerts"), 3},
     {QStringLiteral("board"), 3},
     {QStringLiteral("chart"), 3},
     {QStringLiteral("help"), 3},

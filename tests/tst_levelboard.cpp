@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QSettings>
 #include <QTableView>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void priceCellsFit();
     void handSizedColumnShortensWithTooltip();
     void opensWithinTheScreen();
+    void alertTroubleOnStatusLine();
 
 private:
     // Rows and levels first, as the watch fills them, then prices.
@@ -191,6 +193,23 @@ void TestLevelBoard::opensWithinTheScreen()
     Config::set(Config::BoardGeometry, wide.saveGeometry());
     board.reset(new LevelBoard(watch.data()));
     QVERIFY2(board->width() <= room.width(), qPrintable(QString::number(board->width())));
+}
+
+// A failing alert channel is said after the watch's own status, and stays
+// there as the watch says its status anew.
+void TestLevelBoard::alertTroubleOnStatusLine()
+{
+    auto *status = board->findChild<QLabel *>(QStringLiteral("statusLabel"));
+    QVERIFY(status);
+    const QString trouble = QStringLiteral("Alerts to Telegram fail: 401 Unauthorized");
+    board->setAlertTrouble({trouble});
+    QCOMPARE(status->text(), watch->status() + QStringLiteral(" · ") + trouble);
+    watch->reloadSymbols();
+    // The board says the watch's change a moment later.
+    QTest::qWait(300);
+    QVERIFY(status->text().endsWith(trouble));
+    board->setAlertTrouble({});
+    QCOMPARE(status->text(), watch->status());
 }
 
 QTEST_MAIN(TestLevelBoard)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QNetworkCookie>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -156,7 +157,8 @@ int requestsFor(const QStringList &requests, const QString &start)
 
 // The provider refuses the session's first requests ("too many requests"
 // for a second): its next answer brings the levels that failed as well,
-// without F5, so that alerts can come again.
+// without F5, so that alerts can come again. That prices stopped is said
+// once, for the alert channels.
 void TestLevelWatch::levelsOnceAnsweredAgain()
 {
     storeTable({"IBM"});
@@ -166,8 +168,11 @@ void TestLevelWatch::levelsOnceAnsweredAgain()
     service.use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
     standIn.refuse(1);
     LevelWatch watch(&service, [&now] { return now; });
+    QSignalSpy stopped(&watch, &LevelWatch::pricesStopped);
     watch.setShown(true);
     QTRY_VERIFY(watch.status().contains(QLatin1String("the request limit is reached")));
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(stopped.first().first().toString().contains(QLatin1String("the request limit is reached")));
     QTRY_COMPARE(requestsFor(standIn.requests(), QStringLiteral("/iex/")), 1);
     QTest::qWait(1500);
 
@@ -176,6 +181,7 @@ void TestLevelWatch::levelsOnceAnsweredAgain()
     QTRY_VERIFY2(!watch.model()->row(0).levels.isEmpty(), qPrintable(watch.status()));
     QCOMPARE(requestsFor(standIn.requests(), QStringLiteral("/tiingo/daily/IBM/")), 2);
     QVERIFY2(!watch.status().contains(QLatin1String("limit")), qPrintable(watch.status()));
+    QCOMPARE(stopped.count(), 1);
 }
 
 // The laptop sleeps from Thursday 22:00 to Friday noon with the board

@@ -127,7 +127,7 @@ void TestMainWindow::menus()
     QCOMPARE(titles, QStringList({"&File", "&Edit", "&Tools", "&Help"}));
     QCOMPARE(contents, QStringList({QString::fromUtf8("&Export Levels…\tCtrl+E|&Print…\tCtrl+P||E&xit"),
                                     "&Copy\tCtrl+C",
-                                    QString::fromUtf8("Calc Table|Quote Source…|Level &Board\tCtrl+B|Level &Chart\tCtrl+L|Start at &Login"),
+                                    QString::fromUtf8("Calc Table|Quote Source…|Alert Channels…|Level &Board\tCtrl+B|Level &Chart\tCtrl+L|Start at &Login"),
                                     "&Help|&About"}));
 }
 
