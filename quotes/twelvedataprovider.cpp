@@ -203,7 +203,7 @@ LiveAnswer TwelveDataProvider::readLive(int httpStatus, const QByteArray &body,
         }
         const QString price = livePrice(one.value(QLatin1String("price")));
         if (!price.isNull())
-            answer.quotes.insert(symbol, {price, QDateTime()});
+            answer.quotes.insert(symbol, {price, QDateTime(), QString()});
     }
     if (answer.quotes.isEmpty() && statusFailure(httpStatus) != QuoteFailure::None)
         return LiveAnswer::failed(statusFailure(httpStatus));
