@@ -4,9 +4,13 @@
 #include "quotes/tiingoprovider.h"
 #include "quotes/twelvedataprovider.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <QTimeZone>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +34,26 @@ QString priceText(const QJsonValue &value, double divisor)
     while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
         text.chop(1);
     return text;
+}
+
+// The currency day ends at 17:00 in New York, where the week's trading
+// stops on Friday and starts again on Sunday.
+const QTime CurrencyDayEnd(17, 0);
+
+// The New York date of the currency session an hour starting at start
+// belongs to; null for the weekend's hours.
+QDate currencySession(const QDateTime &start)
+{
+    static const QTimeZone newYork("America/New_York");
+    const QDateTime local = start.toTimeZone(newYork);
+    const QDate session = local.time() < CurrencyDayEnd ? local.date() : local.date().addDays(1);
+    return session.dayOfWeek() >= Qt::Saturday ? QDate() : session;
+}
+
+// The price of text that is the larger (or smaller) of two.
+const QString &extreme(const QString &a, const QString &b, bool larger)
+{
+    return (b.toDouble() > a.toDouble()) == larger ? b : a;
 }
 
 }
@@ -56,6 +80,33 @@ QString QuoteProvider::note() const
     return QString();
 }
 
+QString QuoteProvider::unservedText(const Instrument &instrument) const
+{
+    if (serves(instrument) || !instrument.exchange())
+        return QString();
+    QStringList others;
+    for (const QString &other : ids()) {
+        const auto provider = create(other);
+        if (other != id() && provider->serves(instrument))
+            others << provider->name();
+    }
+    const QString market = ExchangeHours::name(*instrument.exchange());
+    if (others.size() > 1) {
+        return QCoreApplication::translate("QuoteProvider", "%1 has no %2 prices; %3 and %4 do")
+            .arg(name(), market, others.at(0), others.at(1));
+    }
+    return QCoreApplication::translate("QuoteProvider", "%1 has no %2 prices; %3 does")
+        .arg(name(), market, others.value(0));
+}
+
+QString QuoteProvider::currencyCut() const
+{
+    return QCoreApplication::translate("QuoteProvider",
+                                       "Currency sessions run from 17:00 to 17:00 New York time, "
+                                       "built from %1's hourly prices.")
+        .arg(name());
+}
+
 bool QuoteProvider::hasLivePrices() const
 {
     return false;
@@ -71,6 +122,29 @@ int QuoteProvider::liveCredits(int symbols) const
     return chargesLivePerSymbol() ? symbols : 1;
 }
 
+QList<QStringList> QuoteProvider::liveBatches(const QStringList &) const
+{
+    return {};
+}
+
+QList<QStringList> QuoteProvider::batchesBy(const QStringList &symbols,
+                                            const std::function<QString(const Instrument &)> &key)
+{
+    QStringList keys;
+    QList<QStringList> batches;
+    for (const QString &symbol : symbols) {
+        const QString batch = key(Instrument::fromTyped(symbol));
+        if (batch.isNull())
+            continue;
+        if (!keys.contains(batch)) {
+            keys << batch;
+            batches.append(QStringList());
+        }
+        batches[keys.indexOf(batch)] << symbol;
+    }
+    return batches;
+}
+
 QNetworkRequest QuoteProvider::liveRequest(const QUrl &, const QStringList &, const QString &) const
 {
     return QNetworkRequest();
@@ -82,13 +156,14 @@ LiveAnswer QuoteProvider::readLive(int, const QByteArray &, const QStringList &)
 }
 
 QNetworkRequest QuoteProvider::listRequest(QUrl url, const QString &parameter,
-                                           const QStringList &symbols, QChar separator,
-                                           const QByteArray &authorization)
+                                           const QStringList &tickers, const QByteArray &authorization)
 {
-    QStringList tickers;
-    for (const QString &symbol : symbols)
-        tickers << QuoteQuery::encoded(QuoteQuery(symbol).ticker(separator));
-    url.setQuery(parameter + QLatin1Char('=') + tickers.join(QLatin1Char(',')));
+    QStringList encoded;
+    for (const QString &ticker : tickers)
+        encoded << QuoteQuery::encoded(ticker);
+    const QString others = url.query(QUrl::FullyEncoded);
+    url.setQuery(parameter + QLatin1Char('=') + encoded.join(QLatin1Char(','))
+                 + (others.isEmpty() ? QString() : QLatin1Char('&') + others));
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", authorization);
     return request;
@@ -109,11 +184,23 @@ QDateTime QuoteProvider::timeOf(const QString &text)
     return QDateTime::fromString(trimmed, Qt::ISODateWithMs);
 }
 
+QDateTime QuoteProvider::utcTimeOf(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
 QUrl QuoteProvider::endpoint(const QUrl &base, const QUrl &address, const QString &path)
 {
     QUrl url = base.isValid() && !base.host().isEmpty() ? base : address;
     url.setPath(path, QUrl::TolerantMode);
     return url;
+}
+
+Instrument QuoteProvider::instrumentOf(const QuoteQuery &query)
+{
+    return Instrument::fromTyped(query.symbol());
 }
 
 QDate QuoteProvider::dateOf(const QString &text)
@@ -160,4 +247,31 @@ QuoteFailure QuoteProvider::statusFailure(int httpStatus)
     default: return httpStatus >= 200 && httpStatus < 300 ? QuoteFailure::None
                                                             : QuoteFailure::BadAnswer;
     }
+}
+
+QList<PriceBar> QuoteProvider::currencySessions(QList<Hour> hours)
+{
+    std::sort(hours.begin(), hours.end(),
+              [](const Hour &a, const Hour &b) { return a.start < b.start; });
+    QList<PriceBar> sessions;
+    for (const Hour &hour : qAsConst(hours)) {
+        const QDate session = currencySession(hour.start);
+        if (!session.isValid())
+            continue;
+        PriceBar prices = hour.prices;
+        prices.date = session;
+        if (sessions.isEmpty() || sessions.last().date != session) {
+            sessions.append(prices);
+        } else {
+            PriceBar &bar = sessions.last();
+            bar.high = extreme(bar.high, prices.high, true);
+            bar.low = extreme(bar.low, prices.low, false);
+            bar.close = bar.close.isNull() ? QString() : prices.close;
+        }
+        if (!prices.isPlausible())
+            sessions.last().close = QString();
+    }
+    if (!sessions.isEmpty())
+        sessions.removeFirst();
+    return sessions;
 }

@@ -167,7 +167,7 @@ void TestExchangeCalendar::barShown()
     QFETCH(bool, provisional);
     QFETCH(QDateTime, until);
 
-    const QuoteAnswer read = QuoteProvider::create(QStringLiteral("tiingo"))->read(200, tiingoRows(rows));
+    const QuoteAnswer read = QuoteProvider::create(QStringLiteral("tiingo"))->read(QuoteQuery(QStringLiteral("IBM")), 200, tiingoRows(rows));
     const QuoteAnswer answer = PeriodAggregator(period, ExchangeCalendar(provider)).bar(read.bars, now);
     QCOMPARE(barText(answer), shown);
     QCOMPARE(answer.provisional, provisional);
