@@ -2,6 +2,7 @@
 #define PROVIDERSTANDIN_H
 
 #include "loopbackserver.h"
+#include "quotes/exchangehours.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -93,8 +94,13 @@ private:
     void serve(QTcpSocket *socket) override;
     QByteArray answer(const QByteArray &target, const QByteArray &authorization,
                       bool overLimit);
-    QByteArray liveAnswer(bool tiingo, const QStringList &tickers, const QString &key, bool overLimit) const;
-    double livePrice(const QString &ticker) const;
+    QByteArray liveAnswer(bool tiingo, const QStringList &tickers, const QString &key, bool overLimit,
+                          ExchangeHours::Exchange exchange = ExchangeHours::NewYork) const;
+    QByteArray tiingoPairLive(bool crypto, const QStringList &tickers, const QString &key, bool overLimit) const;
+    std::optional<QByteArray> pairAnswer(const QUrl &url, const QUrlQuery &query, const QByteArray &authorization,
+                                         bool overLimit) const;
+    // A stock's by default its last close, a pair's that of its last bar.
+    double livePrice(const QString &ticker, double last) const;
     bool overLimit(qint64 now);
     // A silence's or a limit's answer to a request at now, if one lasts.
     std::optional<QByteArray> fault(const QByteArray &target, const QDateTime &now) const;

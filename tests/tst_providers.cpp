@@ -1,9 +1,13 @@
 #include "bartext.h"
+#include "providerstandin.h"
 #include "quotes/exchangecalendar.h"
 #include "quotes/instrument.h"
+#include "quotes/market.h"
 #include "quotes/periodaggregator.h"
 #include "quotes/quoteprovider.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 #include <algorithm>
@@ -161,6 +165,7 @@ class TestProviders : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void read_data();
     void read();
     void request_data();
@@ -173,7 +178,17 @@ private Q_SLOTS:
     void unserved();
     void readSessions_data();
     void readSessions();
+    void standInMarkets_data();
+    void standInMarkets();
+
+private:
+    ProviderStandIn standIn;
 };
+
+void TestProviders::initTestCase()
+{
+    QVERIFY(standIn.listen());
+}
 
 void TestProviders::read_data()
 {
@@ -668,6 +683,63 @@ void TestProviders::readSessions()
     QFETCH(QString, expected);
 
     QCOMPARE(barsText(QuoteProvider::create(provider)->read(QuoteQuery(symbol), 200, body)), expected);
+}
+
+// The stand-in answers each provider's request for every market in the
+// provider's own form, with bars on the market's sessions only, up to the
+// session of 12 March 2026: no London bar on Boxing Day, none of Xetra on
+// Christmas Eve, no currency session on a Saturday or Sunday, crypto's on
+// both.
+void TestProviders::standInMarkets_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QDate>("closed");
+    QTest::addColumn<QDate>("open");
+
+    QTest::newRow("tiingo, New York") << "tiingo" << "IBM" << QDate(2026, 2, 16) << QDate(2026, 2, 17);
+    QTest::newRow("tiingo, currency") << "tiingo" << "EUR/USD" << QDate(2026, 3, 8) << QDate(2026, 3, 9);
+    QTest::newRow("tiingo, crypto") << "tiingo" << "BTC/USD" << QDate() << QDate(2026, 3, 8);
+    QTest::newRow("twelvedata, London") << "twelvedata" << "VOD.L" << QDate(2025, 12, 26) << QDate(2025, 12, 24);
+    QTest::newRow("twelvedata, Xetra") << "twelvedata" << "SAP.DE" << QDate(2025, 12, 24) << QDate(2025, 12, 23);
+    QTest::newRow("twelvedata, Tokyo") << "twelvedata" << "7203.T" << QDate(2026, 1, 2) << QDate(2026, 1, 5);
+    QTest::newRow("twelvedata, gold") << "twelvedata" << "XAU/USD" << QDate(2026, 3, 7) << QDate(2026, 3, 6);
+    QTest::newRow("twelvedata, crypto") << "twelvedata" << "ETH/USD" << QDate() << QDate(2026, 3, 7);
+    QTest::newRow("alphavantage, London") << "alphavantage" << "VOD.L" << QDate(2025, 12, 26) << QDate(2025, 12, 29);
+    QTest::newRow("alphavantage, Toronto") << "alphavantage" << "SHOP.TO" << QDate(2026, 2, 16) << QDate(2026, 2, 17);
+    QTest::newRow("alphavantage, currency") << "alphavantage" << "USD/JPY" << QDate(2026, 3, 1) << QDate(2026, 3, 2);
+    QTest::newRow("alphavantage, crypto") << "alphavantage" << "BTC/USD" << QDate() << QDate(2026, 3, 1);
+}
+
+void TestProviders::standInMarkets()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, symbol);
+    QFETCH(QDate, closed);
+    QFETCH(QDate, open);
+
+    const auto source = QuoteProvider::create(provider);
+    const QuoteQuery query(symbol);
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(source->request(QUrl(standIn.address()), query,
+                                                      QLatin1String(ProviderStandIn::GoodKey), QDate(2026, 3, 12)));
+    QTRY_VERIFY(reply->isFinished());
+    const QuoteAnswer answer =
+        source->read(query, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll());
+    delete reply;
+
+    QCOMPARE(answer.failure, QuoteFailure::None);
+    const Market &market = Instrument::fromTyped(symbol).market();
+    QDate last;
+    QSet<QDate> dates;
+    for (const PriceBar &bar : answer.bars) {
+        QVERIFY2(bar.isPlausible() && market.isSession(bar.date), qPrintable(barText(QuoteAnswer::of(bar))));
+        last = std::max(last, bar.date);
+        dates.insert(bar.date);
+    }
+    QCOMPARE(last, QDate(2026, 3, 12));
+    QVERIFY(!dates.contains(closed));
+    QVERIFY(dates.contains(open));
 }
 
 QTEST_GUILESS_MAIN(TestProviders)
