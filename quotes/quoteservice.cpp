@@ -185,6 +185,8 @@ std::optional<QString> QuoteService::keyFor(const QuoteQuery &query, QuoteFailur
     *failure = keyFailure(apiKey);
     if (*failure == QuoteFailure::None && !query.instrument().isValid())
         *failure = QuoteFailure::UnknownSymbol;
+    if (*failure == QuoteFailure::None && !source->serves(query.instrument()))
+        *failure = QuoteFailure::NotServed;
     return apiKey;
 }
 
@@ -245,7 +247,7 @@ void QuoteService::warmUp(const QStringList &symbols)
     const QDateTime now = clock();
     for (const QString &symbol : symbols) {
         const QuoteQuery query(symbol);
-        if (!query.instrument().isValid() || cache.find(source->id(), query, now))
+        if (!query.instrument().isValid() || !source->serves(query.instrument()) || cache.find(source->id(), query, now))
             continue;
         submit(makeJob(source, *apiKey, query, now), now, [](const QuoteAnswer &) {});
     }
@@ -317,11 +319,28 @@ QString QuoteService::reason(QuoteFailure failure) const
                : describe(failure);
 }
 
+QString QuoteService::reason(QuoteFailure failure, const Instrument &instrument) const
+{
+    if (failure == QuoteFailure::NotServed && source)
+        return source->unservedText(instrument);
+    return reason(failure);
+}
+
+// A market the source does not serve is named with the sources that do,
+// one line for each market.
 QStringList QuoteService::failureLines() const
 {
     QStringList lines;
     for (auto failure = click.failures.cbegin(); failure != click.failures.cend(); ++failure) {
-        lines.append(naming(reason(failure.key()), failure.value()));
+        if (failure.key() != QuoteFailure::NotServed) {
+            lines.append(naming(reason(failure.key()), failure.value()));
+            continue;
+        }
+        QMap<QString, QStringList> byText;
+        for (const QString &symbol : failure.value())
+            byText[reason(failure.key(), Instrument::fromTyped(symbol))].append(symbol);
+        for (auto text = byText.cbegin(); text != byText.cend(); ++text)
+            lines.append(naming(text.key(), text.value()));
     }
     return lines;
 }
