@@ -295,9 +295,13 @@ void LevelWatch::refresh()
 
 void LevelWatch::livePrices(const QStringList &batch, const LiveAnswer &answer)
 {
-    if (answer.failure != QuoteFailure::None)
-        return failed(answer.failure);
-    if (!failure.isEmpty()) {
+    // Of the requests for several kinds of market, one may fail and the
+    // others still bring prices.
+    if (answer.failure != QuoteFailure::None) {
+        failed(answer.failure);
+        if (answer.quotes.isEmpty())
+            return;
+    } else if (!failure.isEmpty()) {
         qWarning().noquote() << "Level board: prices again";
         failure.clear();
         retryLevels();

@@ -282,11 +282,27 @@ void QuoteService::live(const QStringList &symbols, const LiveDone &done)
     const std::optional<QString> apiKey = storedKey();
     if (const QuoteFailure failure = keyFailure(apiKey); failure != QuoteFailure::None)
         return done(LiveAnswer::failed(failure));
-    const LiveJob job{source, *apiKey, addressOverride(), symbols, source->rateLimit()};
+    // A provider may need a request of its own for each kind of market; the
+    // answers are given as one, the first failure with them.
+    const QList<QStringList> batches = source->liveBatches(symbols);
+    if (batches.isEmpty())
+        return done(LiveAnswer());
+    const auto merged = std::make_shared<std::pair<int, LiveAnswer>>(int(batches.size()), LiveAnswer());
+    const LiveDone answered = onThreadOf<LiveAnswer>(this, [merged, done](const LiveAnswer &answer) {
+        LiveAnswer &all = merged->second;
+        for (auto quote = answer.quotes.cbegin(); quote != answer.quotes.cend(); ++quote)
+            all.quotes.insert(quote.key(), quote.value());
+        if (all.failure == QuoteFailure::None)
+            all.failure = answer.failure;
+        if (--merged->first == 0)
+            done(all);
+    });
     QuoteFetcher *target = fetcher;
-    const LiveDone answered = onThreadOf(this, done);
-    QMetaObject::invokeMethod(fetcher, [target, job, answered] { target->fetchLive(job, answered); },
-                              Qt::QueuedConnection);
+    for (const QStringList &batch : batches) {
+        const LiveJob job{source, *apiKey, addressOverride(), batch, source->rateLimit()};
+        QMetaObject::invokeMethod(fetcher, [target, job, answered] { target->fetchLive(job, answered); },
+                                  Qt::QueuedConnection);
+    }
 }
 
 void QuoteService::joinClick()
