@@ -73,10 +73,12 @@ QString LevelBoardModel::clockTime(const QDateTime &at)
 // The market by name, and when it opens next in the trader's own time.
 QString LevelBoardModel::stateTip(const BoardRow &row)
 {
-    const QString market = row.instrument.market().name();
-    if (row.state == Market::Open || !row.opening.isValid())
-        return tr("%1: %2").arg(market, stateName(row.state));
-    return tr("%1: %2, the session opens %3").arg(market, stateName(row.state), clockTime(row.opening));
+    const Market &market = row.instrument.market();
+    const QString state = row.state == Market::Open || !row.opening.isValid()
+                              ? tr("%1: %2").arg(market.name(), stateName(row.state))
+                              : tr("%1: %2, the session opens %3")
+                                    .arg(market.name(), stateName(row.state), clockTime(row.opening));
+    return market.sessionNote().isEmpty() ? state : state + QLatin1Char('\n') + market.sessionNote();
 }
 
 QString LevelBoardModel::neighbour(const BoardRow &row, const PivotLevel *level,

@@ -1,7 +1,6 @@
 #include "board/levelwatch.h"
 #include "core/config.h"
 #include "providerstandin.h"
-#include "quotes/exchangemarket.h"
 #include "quotes/quotecache.h"
 #include "quotes/quoteservice.h"
 

@@ -141,6 +141,11 @@ function answerNote(answer) {
 	return answer.documentElement.getAttribute("note") || "";
 }
 
+// How the answer's market cuts its sessions, where that needs saying.
+function answerSessions(answer) {
+	return answer.documentElement.getAttribute("sessions") || "";
+}
+
 // The decimals of the fetched prices' instrument, which the levels are
 // shown with.
 var priceDecimals;
@@ -154,6 +159,7 @@ function populateStockFields() {
 	var form = document.forms["inputData"];
 	var session = "";
 	var note = "";
+	var cut = "";
 	try {
 		var answer = requestQuote(form.elements["symbol"].value);
 		var cells = answer.getElementsByTagName("p");
@@ -164,12 +170,14 @@ function populateStockFields() {
 			session = cells[0].firstChild.nodeValue;
 		priceDecimals = answerDecimals(answer);
 		note = answerNote(answer);
+		cut = answerSessions(answer);
 	} catch (e) {
 		form.elements["A"].value = "INVALID";
 		form.elements["B"].value = "INVALID";
 		form.elements["C"].value = "INVALID";
 	}
 	showSession(session, note);
+	document.getElementById("priceSession").title = session ? cut : "";
 }
 
 // The session the calculator's prices are of, and their unit where it needs

@@ -295,6 +295,7 @@ function fetchPrices() {
 	var period = chosenPeriod();
 	var prices;
 	var source = "";
+	var cut = "";
 	shownRecord = null;
 	try {
 		var answer = requestQuote(form.elements["symbol"].value, period, true);
@@ -307,6 +308,7 @@ function fetchPrices() {
 		if (source && note)
 			source += ", " + note;
 		priceDecimals = answerDecimals(answer);
+		cut = answerSessions(answer);
 		shownRecord = readRecord(answer, period);
 	} catch (e) {
 		prices = ["INVALID", "INVALID", "INVALID", "INVALID"];
@@ -314,6 +316,7 @@ function fetchPrices() {
 	for (var i = 0; i < fields.length; ++i)
 		form.elements[fields[i]].value = prices[i];
 	showSource(source);
+	document.getElementById("priceSource").title = source ? cut : "";
 	showLevels();
 }
 
