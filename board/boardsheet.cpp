@@ -177,7 +177,7 @@ CsvTable BoardSheet::rows(const LevelBoardModel &model, const QString &method, Q
         const bool priced = row.price.time.isValid();
         const Neighbours near = priced ? LevelBoardModel::neighbours(row.levels, row.price.value)
                                        : Neighbours();
-        table.addRow(QStringList{row.symbol, QLatin1String(PeriodNames[period]),
+        table.addRow(QStringList{row.instrument.symbol(), QLatin1String(PeriodNames[period]),
                                  row.bar ? row.bar->date.toString(Qt::ISODate) : QString(), method,
                                  priced ? row.price.text : QString(), isoTime(row.price.time)}
                      + levelFields(near.below) + levelFields(near.above));

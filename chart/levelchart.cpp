@@ -89,7 +89,7 @@ void LevelChart::fitRecord()
                        QStringLiteral("105")};
     int name = 0;
     for (const auto &choice : script.methods()) {
-        for (const PivotLevel &level : script.levels(choice.first, any))
+        for (const PivotLevel &level : script.levels(choice.first, any, 0))
             name = std::max(name, metrics.horizontalAdvance(level.name));
     }
     const int padding = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
@@ -183,7 +183,7 @@ void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer)
     // is on its way.
     if (query.symbol() != symbol() || query.period() != period())
         return;
-    charted = query.symbol();
+    charted = query.instrument();
     bars = answer.history;
     if (answer.failure != QuoteFailure::None)
         ui->statusLabel->setText(quotes->reason(answer.failure));
@@ -194,11 +194,11 @@ void LevelChart::redraw()
 {
     const QString key = method();
     const ChartHistory history =
-        ChartHistory::of(bars, [this, &key](const PriceBar &bar) { return script.levels(key, bar); });
+        ChartHistory::of(bars, [this, &key](const PriceBar &bar) { return script.levels(key, bar, charted.decimals()); });
     ui->chart->setHistory(history, period());
-    ui->chart->setTitle(charted.isEmpty() ? QString()
+    ui->chart->setTitle(!charted.isValid() ? QString()
                                           : tr("%1 · %2 levels · %3")
-                                                .arg(charted, ui->methodBox->currentText(),
+                                                .arg(charted.symbol(), ui->methodBox->currentText(),
                                                      ui->periodBox->currentText()));
     showLive();
     showRecord(history);
@@ -207,7 +207,7 @@ void LevelChart::redraw()
     const int index = QuoteQuery::Periods.indexOf(period());
     const QStringList many = {tr("days"), tr("weeks"), tr("months")};
     ui->statusLabel->setText(tr("%1: %2 %3, %4 to %5")
-                                 .arg(charted)
+                                 .arg(charted.symbol())
                                  .arg(history.sessions.size())
                                  .arg(many.at(index),
                                       history.sessions.first().date.toString(Qt::ISODate),
@@ -217,7 +217,7 @@ void LevelChart::redraw()
 // As the methods page names its record, and each level with its colour there.
 void LevelChart::showRecord(const ChartHistory &history)
 {
-    const LevelRecord record = script.record(method(), bars, period());
+    const LevelRecord record = script.record(method(), bars, QuoteQuery(charted, period()));
     const int index = QuoteQuery::Periods.indexOf(period());
     const QStringList one = {tr("day"), tr("week"), tr("month")};
     const QStringList many = {tr("days"), tr("weeks"), tr("months")};
@@ -258,7 +258,7 @@ void LevelChart::showLive()
     const LevelBoardModel *rows = watch->model();
     for (int i = 0; i < rows->rowCount(); ++i) {
         const BoardRow &row = rows->row(i);
-        if (QuoteQuery::normalised(row.symbol) == charted && row.price.time.isValid())
+        if (row.instrument == charted && row.price.time.isValid())
             live = row.price.value;
     }
     ui->chart->setLive(live);
@@ -291,7 +291,7 @@ QString LevelChart::pictureName() const
     const QList<ChartSession> &sessions = ui->chart->history().sessions;
     const QString last = sessions.isEmpty() ? QString() : sessions.last().date.toString(Qt::ISODate);
     QString name = QStringLiteral("%1 %2 %3 %4")
-                       .arg(charted, ui->methodBox->currentText(), ui->periodBox->currentText(), last);
+                       .arg(charted.symbol(), ui->methodBox->currentText(), ui->periodBox->currentText(), last);
     return name.simplified().replace(QLatin1Char('/'), QLatin1Char('-')) + QLatin1String(".png");
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/config.h"
 #include "quotes/apikeystore.h"
-#include "quotes/exchangecalendar.h"
+#include "quotes/market.h"
 #include "quotes/periodaggregator.h"
 
 #include <QDebug>
@@ -27,12 +27,13 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
 {
     if (answer.failure != QuoteFailure::None)
         return answer;
-    const ExchangeCalendar calendar(job.provider->id());
+    const Instrument &instrument = job.query.instrument();
     QuoteAnswer asked;
     for (const QuoteQuery::Period period : QuoteQuery::Periods) {
-        const QuoteAnswer bar = PeriodAggregator(period, calendar).bar(answer.bars, now);
+        const QuoteAnswer bar =
+            PeriodAggregator(period, instrument.market(), job.provider->id()).bar(answer.bars, now);
         if (bar.failure == QuoteFailure::None)
-            cache.store(job.provider->id(), QuoteQuery(job.query.symbol(), period), now, bar);
+            cache.store(job.provider->id(), QuoteQuery(instrument, period), now, bar);
         if (period == job.query.period())
             asked = bar;
     }
@@ -47,13 +48,6 @@ QuoteFailure keyFailure(const std::optional<QString> &apiKey)
     if (!apiKey)
         return QuoteFailure::KeyringSilent;
     return apiKey->isEmpty() ? QuoteFailure::NoKey : QuoteFailure::None;
-}
-
-// No stock's symbol lacks a letter or digit; asking for "" or ".." would
-// only spend a request, or name another address.
-bool isTicker(const QString &symbol)
-{
-    return std::any_of(symbol.begin(), symbol.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 // Failures that are the provider's, not the symbol's: its other symbols
@@ -157,7 +151,7 @@ QuoteJob QuoteService::makeJob(const std::shared_ptr<const QuoteProvider> &provi
                                const QString &apiKey, const QuoteQuery &query,
                                const QDateTime &now) const
 {
-    return QuoteJob{provider, apiKey, addressOverride(), query, ExchangeCalendar::today(now),
+    return QuoteJob{provider, apiKey, addressOverride(), query, query.instrument().market().today(now),
                     provider->rateLimit()};
 }
 
@@ -189,7 +183,7 @@ std::optional<QString> QuoteService::keyFor(const QuoteQuery &query, QuoteFailur
 {
     const std::optional<QString> apiKey = storedKey();
     *failure = keyFailure(apiKey);
-    if (*failure == QuoteFailure::None && !isTicker(query.symbol()))
+    if (*failure == QuoteFailure::None && !query.instrument().isValid())
         *failure = QuoteFailure::UnknownSymbol;
     return apiKey;
 }
@@ -251,7 +245,7 @@ void QuoteService::warmUp(const QStringList &symbols)
     const QDateTime now = clock();
     for (const QString &symbol : symbols) {
         const QuoteQuery query(symbol);
-        if (!isTicker(symbol) || cache.find(source->id(), query, now))
+        if (!query.instrument().isValid() || cache.find(source->id(), query, now))
             continue;
         submit(makeJob(source, *apiKey, query, now), now, [](const QuoteAnswer &) {});
     }
@@ -286,10 +280,7 @@ void QuoteService::live(const QStringList &symbols, const LiveDone &done)
     const std::optional<QString> apiKey = storedKey();
     if (const QuoteFailure failure = keyFailure(apiKey); failure != QuoteFailure::None)
         return done(LiveAnswer::failed(failure));
-    QStringList asked;
-    for (const QString &symbol : symbols)
-        asked << QuoteQuery(symbol).symbol();
-    const LiveJob job{source, *apiKey, addressOverride(), asked, source->rateLimit()};
+    const LiveJob job{source, *apiKey, addressOverride(), symbols, source->rateLimit()};
     QuoteFetcher *target = fetcher;
     const LiveDone answered = onThreadOf(this, done);
     QMetaObject::invokeMethod(fetcher, [target, job, answered] { target->fetchLive(job, answered); },

@@ -1,3 +1,4 @@
+#include "testsupport.h"
 #include "board/boardsheet.h"
 #include "board/levelboardmodel.h"
 
@@ -59,7 +60,7 @@ void TestBoardSheet::rows()
     QFETCH(QStringList, fields);
 
     LevelBoardModel model;
-    model.setSymbols({QStringLiteral("IBM")}, {});
+    model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
     if (problem)
         model.setProblem(0, QuoteFailure::UnknownSymbol);
     else
@@ -108,7 +109,7 @@ void TestBoardSheet::session()
     QStringList symbols;
     for (int i = 0; i < sessions.size(); ++i)
         symbols << QStringLiteral("S%1").arg(i);
-    model.setSymbols(symbols, {});
+    model.setInstruments(TestSupport::instruments(symbols), {});
     for (int i = 0; i < sessions.size(); ++i) {
         if (sessions.at(i).isValid())
             model.setLevels(i, bar(sessions.at(i)), Levels, 100);

@@ -41,9 +41,10 @@ private Q_SLOTS:
     void sessionInUtc();
 };
 
-// Each exchange's published calendar: its holidays (those that follow a
-// weekend day or another holiday among them), its early closes and lunch
-// breaks, and days a neighbour closes on while it trades.
+// Each exchange's published calendar: its holidays (those moved off a
+// weekend or another holiday among them, and those that follow the moon),
+// its early closes and lunch breaks, and days a neighbour closes on while it
+// trades.
 void TestExchangeHours::days_data()
 {
     QTest::addColumn<ExchangeHours::Exchange>("exchange");
@@ -120,6 +121,58 @@ void TestExchangeHours::days_data()
     row("Sydney: Christmas Eve", ExchangeHours::Sydney, QDate(2026, 12, 24), "10:00-14:10 half");
     row("Sydney: Boxing Day on a Saturday, the Monday", ExchangeHours::Sydney, QDate(2026, 12, 28), "closed");
     row("Sydney: New Year's Eve", ExchangeHours::Sydney, QDate(2025, 12, 31), "10:00-14:10 half");
+
+    row("Tokyo: a plain Tuesday, lunch break and all", ExchangeHours::Tokyo, QDate(2026, 3, 10), "09:00-11:30 12:30-15:30");
+    row("Tokyo: the afternoon before it was lengthened", ExchangeHours::Tokyo, QDate(2024, 11, 1), "09:00-11:30 12:30-15:00");
+    row("Tokyo: the first longer afternoon", ExchangeHours::Tokyo, QDate(2024, 11, 5), "09:00-11:30 12:30-15:30");
+    row("Tokyo: Coming of Age Day", ExchangeHours::Tokyo, QDate(2026, 1, 12), "closed");
+    row("Tokyo: the Emperor's Birthday", ExchangeHours::Tokyo, QDate(2026, 2, 23), "closed");
+    row("Tokyo: Vernal Equinox Day", ExchangeHours::Tokyo, QDate(2026, 3, 20), "closed");
+    row("Tokyo: Vernal Equinox Day on a Sunday, the Monday", ExchangeHours::Tokyo, QDate(2027, 3, 22), "closed");
+    row("Tokyo: Constitution Day on a Sunday, after Golden Week", ExchangeHours::Tokyo, QDate(2026, 5, 6), "closed");
+    row("Tokyo: Autumnal Equinox Day", ExchangeHours::Tokyo, QDate(2025, 9, 23), "closed");
+    row("Tokyo: the citizens' holiday between two holidays", ExchangeHours::Tokyo, QDate(2026, 9, 22), "closed");
+    row("Tokyo: the year-end closure", ExchangeHours::Tokyo, QDate(2026, 12, 31), "closed");
+    row("Tokyo: the new year's closure", ExchangeHours::Tokyo, QDate(2026, 1, 2), "closed");
+    row("Tokyo: the first session of the year", ExchangeHours::Tokyo, QDate(2027, 1, 4), "09:00-11:30 12:30-15:30");
+
+    row("Hong Kong: a plain Tuesday, lunch break and all", ExchangeHours::HongKong, QDate(2026, 3, 10), "09:30-12:00 13:00-16:00");
+    row("Hong Kong: Lunar New Year's Eve, mornings only", ExchangeHours::HongKong, QDate(2026, 2, 16), "09:30-12:00 half");
+    row("Hong Kong: Lunar New Year", ExchangeHours::HongKong, QDate(2026, 2, 17), "closed");
+    row("Hong Kong: its third day", ExchangeHours::HongKong, QDate(2026, 2, 19), "closed");
+    row("Hong Kong: its fourth day trades", ExchangeHours::HongKong, QDate(2026, 2, 20), "09:30-12:00 13:00-16:00");
+    row("Hong Kong: Lunar New Year on a Saturday, its third day", ExchangeHours::HongKong, QDate(2024, 2, 13), "closed");
+    row("Hong Kong: Ching Ming on a Sunday, after Easter Monday", ExchangeHours::HongKong, QDate(2026, 4, 7), "closed");
+    row("Hong Kong: Buddha's Birthday after a leap month", ExchangeHours::HongKong, QDate(2023, 5, 26), "closed");
+    row("Hong Kong: Buddha's Birthday on a Sunday, the Monday", ExchangeHours::HongKong, QDate(2026, 5, 25), "closed");
+    row("Hong Kong: Tuen Ng", ExchangeHours::HongKong, QDate(2026, 6, 19), "closed");
+    row("Hong Kong: the day after Mid-Autumn", ExchangeHours::HongKong, QDate(2025, 10, 7), "closed");
+    row("Hong Kong: Chung Yeung", ExchangeHours::HongKong, QDate(2025, 10, 29), "closed");
+    row("Hong Kong: Christmas Eve, mornings only", ExchangeHours::HongKong, QDate(2026, 12, 24), "09:30-12:00 half");
+
+    // The NSE's own lists for 2025 and 2026.
+    row("Mumbai: a plain Tuesday", ExchangeHours::Mumbai, QDate(2026, 3, 10), "09:15-15:30");
+    row("Mumbai: Mahashivratri", ExchangeHours::Mumbai, QDate(2025, 2, 26), "closed");
+    row("Mumbai: Holi 2025", ExchangeHours::Mumbai, QDate(2025, 3, 14), "closed");
+    row("Mumbai: Holi 2026", ExchangeHours::Mumbai, QDate(2026, 3, 3), "closed");
+    row("Mumbai: Id-ul-Fitr", ExchangeHours::Mumbai, QDate(2025, 3, 31), "closed");
+    row("Mumbai: Ram Navami", ExchangeHours::Mumbai, QDate(2026, 3, 26), "closed");
+    row("Mumbai: Mahavir Jayanti 2025", ExchangeHours::Mumbai, QDate(2025, 4, 10), "closed");
+    row("Mumbai: Mahavir Jayanti 2026", ExchangeHours::Mumbai, QDate(2026, 3, 31), "closed");
+    row("Mumbai: Ambedkar Jayanti", ExchangeHours::Mumbai, QDate(2026, 4, 14), "closed");
+    row("Mumbai: Bakri Id", ExchangeHours::Mumbai, QDate(2026, 5, 28), "closed");
+    row("Mumbai: Muharram", ExchangeHours::Mumbai, QDate(2026, 6, 26), "closed");
+    row("Mumbai: Ganesh Chaturthi 2025", ExchangeHours::Mumbai, QDate(2025, 8, 27), "closed");
+    row("Mumbai: Ganesh Chaturthi 2026", ExchangeHours::Mumbai, QDate(2026, 9, 14), "closed");
+    row("Mumbai: Dussehra", ExchangeHours::Mumbai, QDate(2026, 10, 20), "closed");
+    row("Mumbai: Dussehra's lunar day begun after noon, the next day", ExchangeHours::Mumbai, QDate(2022, 10, 5), "closed");
+    row("Mumbai: ... the day before trades", ExchangeHours::Mumbai, QDate(2022, 10, 4), "09:15-15:30");
+    row("Mumbai: Lakshmi Puja on the later evening", ExchangeHours::Mumbai, QDate(2025, 10, 21), "closed");
+    row("Mumbai: ... the day before trades", ExchangeHours::Mumbai, QDate(2025, 10, 20), "09:15-15:30");
+    row("Mumbai: Balipratipada 2025", ExchangeHours::Mumbai, QDate(2025, 10, 22), "closed");
+    row("Mumbai: Balipratipada 2026", ExchangeHours::Mumbai, QDate(2026, 11, 10), "closed");
+    row("Mumbai: Guru Nanak Jayanti 2025", ExchangeHours::Mumbai, QDate(2025, 11, 5), "closed");
+    row("Mumbai: Guru Nanak Jayanti 2026", ExchangeHours::Mumbai, QDate(2026, 11, 24), "closed");
 }
 
 void TestExchangeHours::days()

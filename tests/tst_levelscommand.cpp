@@ -44,9 +44,9 @@ QStringList expectedRows(const PivotScript &script, const QString &symbol, const
 {
     const QuoteAnswer answer = engineAnswer(QuoteQuery(symbol, period, QuoteQuery::WithHistory));
     const PriceBar &bar = answer.bars.value(0);
-    const LevelRecord record = script.record(method, answer.history, period);
+    const LevelRecord record = script.record(method, answer.history, QuoteQuery(symbol, period));
     QStringList rows;
-    for (const PivotLevel &level : script.levels(method, bar)) {
+    for (const PivotLevel &level : script.levels(method, bar, 3)) {
         rows << QStringList{symbol, periodName, bar.date.toString(Qt::ISODate), method, level.key,
                             level.name, level.text, record.reached(level.key), record.held(level.key),
                             QString::number(record.sessions())}

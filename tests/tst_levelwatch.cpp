@@ -1,7 +1,7 @@
 #include "board/levelwatch.h"
 #include "core/config.h"
 #include "providerstandin.h"
-#include "quotes/exchangecalendar.h"
+#include "quotes/exchangemarket.h"
 #include "quotes/quotecache.h"
 #include "quotes/quoteservice.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 QDateTime newYork(const QDate &day, int hour)
 {
-    return QDateTime(day, QTime(hour, 0), ExchangeCalendar::zone());
+    return QDateTime(day, QTime(hour, 0), QTimeZone(QByteArrayLiteral("America/New_York")));
 }
 
 // The table as its page stores it.

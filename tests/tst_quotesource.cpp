@@ -2,7 +2,7 @@
 #include "common/webconfig.h"
 #include "core/config.h"
 #include "providerstandin.h"
-#include "quotes/exchangecalendar.h"
+#include "quotes/exchangemarket.h"
 #include "quotes/quotecache.h"
 #include "quotes/quotefetcher.h"
 #include "quotes/quoteservice.h"
@@ -47,7 +47,7 @@ const char March12[] = "172.75|170.50|172.10";
 // A moment on the stand-in's last day, in New York.
 QDateTime newYork(const QTime &time, int day = 12)
 {
-    return QDateTime(QDate(2026, 3, day), time, ExchangeCalendar::zone());
+    return QDateTime(QDate(2026, 3, day), time, QTimeZone(QByteArrayLiteral("America/New_York")));
 }
 
 QString jsString(const QString &text)

@@ -80,21 +80,24 @@ function calculate() {
 		form.elements[order[i]].value = format(levels[order[i]]);
 }
 
-// A level as shown: three decimals, rounded half up; empty when not a number.
-function format(xx) {
+// A level as shown: to the instrument's decimals (three unless given, as
+// for US stocks), rounded half up; empty when not a number.
+function format(xx, decimals) {
 	if (isNaN(xx))
 		return "";
+	var places = decimals === undefined ? 3 : decimals;
+	var scale = Math.pow(10, places);
 	// Math.round sends ties toward +Infinity (-1234.5 -> -1234). String()
 	// writes a negative zero as "0", so small negatives show without a sign.
-	var text = String(Math.round(xx * 1000) / 1000);
+	var text = String(Math.round(xx * scale) / scale);
+	// Tiny values are written with an exponent.
+	if (text.indexOf("e") >= 0)
+		text = (Math.round(xx * scale) / scale).toFixed(places);
 	var parts = text.split(".");
-	if (parts.length < 2)
-		return text + ".000";
-	if (parts[1].length == 1)
-		return text + "00";
-	if (parts[1].length == 2)
-		return text + "0";
-	return text;
+	var fraction = parts.length < 2 ? "" : parts[1];
+	while (fraction.length < places)
+		fraction += "0";
+	return places > 0 ? parts[0] + "." + fraction : parts[0];
 }
 
 // Yesterday's high, low and close for a symbol. The query service reads them

@@ -1,5 +1,5 @@
 #include "bartext.h"
-#include "quotes/exchangecalendar.h"
+#include "quotes/exchangemarket.h"
 #include "quotes/periodaggregator.h"
 #include "quotes/quotecache.h"
 #include "quotes/quoteprovider.h"
@@ -13,7 +13,37 @@ namespace {
 
 QDateTime newYork(const QDate &day, int hour, int minute = 0)
 {
-    return QDateTime(day, QTime(hour, minute), ExchangeCalendar::zone());
+    return QDateTime(day, QTime(hour, minute), QTimeZone(QByteArrayLiteral("America/New_York")));
+}
+
+QDateTime utc(const QDate &day, int hour, int minute = 0)
+{
+    return QDateTime(day, QTime(hour, minute), Qt::UTC);
+}
+
+// Bars "2026-03-09 1.08 1.09 1.07 1.085" (session, open, high, low, close).
+QList<PriceBar> bars(const QStringList &rows)
+{
+    QList<PriceBar> made;
+    for (const QString &row : rows) {
+        const QStringList f = row.split(QLatin1Char(' '));
+        made.append(PriceBar{QDate::fromString(f.at(0), Qt::ISODate), f.at(1), f.at(2), f.at(3), f.at(4)});
+    }
+    return made;
+}
+
+// Every day from first to last, inclusive, as a bar whose prices name it:
+// open, high, low and close all its day of the month.
+QStringList everyDay(const QDate &first, const QDate &last, bool weekdaysOnly)
+{
+    QStringList rows;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        if (weekdaysOnly && day.dayOfWeek() > Qt::Friday)
+            continue;
+        const QString price = QString::number(day.day());
+        rows << QStringList{day.toString(Qt::ISODate), price, price, price, price}.join(QLatin1Char(' '));
+    }
+    return rows;
 }
 
 // Daily rows "2026-03-11 130 131 128 129 2" (date, open, high, low, close
@@ -31,20 +61,30 @@ QByteArray tiingoRows(const QStringList &rows)
 
 }
 
-class TestExchangeCalendar : public QObject
+Q_DECLARE_METATYPE(Market::State)
+
+// Each market's sessions as the program uses them: the session an instant
+// belongs to, whether it trades then and when it opens next; the bar of a
+// day, week or month it shows, and how long that bar stands.
+class TestMarket : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void sessions_data();
     void sessions();
+    void stateAt_data();
+    void stateAt();
     void barShown_data();
     void barShown();
+    void pairPeriods_data();
+    void pairPeriods();
 };
 
 // The New York Stock Exchange's full-day holidays as it published them,
-// the observance rules' edge cases among them.
-void TestExchangeCalendar::sessions_data()
+// the observance rules' edge cases among them: US stocks keep exactly the
+// days they had.
+void TestMarket::sessions_data()
 {
     QTest::addColumn<QDate>("day");
     QTest::addColumn<bool>("session");
@@ -74,18 +114,83 @@ void TestExchangeCalendar::sessions_data()
     QTest::newRow("a plain Friday") << QDate(2026, 3, 13) << true;
 }
 
-void TestExchangeCalendar::sessions()
+void TestMarket::sessions()
 {
     QFETCH(QDate, day);
     QFETCH(bool, session);
 
-    QCOMPARE(ExchangeCalendar::isSession(day), session);
+    QCOMPARE(ExchangeMarket::of(ExchangeHours::NewYork).isSession(day), session);
+}
+
+// The instant in UTC; the session it falls in, the market's state then and,
+// unless it is open, when it opens next (UTC). The week of 9 March 2026 has
+// New York on summer time and London and Sydney not: the sessions follow
+// each market's own clock.
+void TestMarket::stateAt_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QDate>("session");
+    QTest::addColumn<Market::State>("state");
+    QTest::addColumn<QDateTime>("opening");
+
+    const QDate fri(2026, 3, 13), sat(2026, 3, 14), sun(2026, 3, 15), mon(2026, 3, 16);
+    const QDate tue(2026, 3, 10), wed(2026, 3, 11);
+    const auto open = Market::Open;
+    const auto closed = Market::Closed;
+    const QDateTime none;
+    QTest::newRow("currencies: Friday 16:59 New York, Friday's session")
+        << "EUR/USD" << utc(fri, 20, 59) << fri << open << none;
+    QTest::newRow("currencies: Friday 17:00, the week is over")
+        << "EUR/USD" << utc(fri, 21) << sat << closed << utc(sun, 21);
+    QTest::newRow("currencies: Sunday 16:59, still closed")
+        << "USD/JPY" << utc(sun, 20, 59) << sun << closed << utc(sun, 21);
+    QTest::newRow("currencies: Sunday 17:00 opens Monday's session")
+        << "USD/JPY" << utc(sun, 21) << mon << open << none;
+    QTest::newRow("currencies: Tuesday 17:00 New York, summer time, opens Wednesday's")
+        << "EUR/USD" << utc(tue, 21) << wed << open << none;
+    QTest::newRow("currencies: gold keeps the currency day")
+        << "XAU/USD" << utc(sat, 12) << sat << closed << utc(sun, 21);
+    QTest::newRow("crypto: Saturday is a session") << "BTC/USD" << utc(sat, 12) << sat << open << none;
+    QTest::newRow("crypto: Sunday's last minute") << "BTC/USD" << utc(sun, 23, 59) << sun << open << none;
+    QTest::newRow("crypto: Monday from midnight UTC") << "ETH/USD" << utc(mon, 0) << mon << open << none;
+    QTest::newRow("New York: Friday 15:59") << "IBM" << utc(fri, 19, 59) << fri << open << none;
+    QTest::newRow("New York: Friday 16:00, closed until Monday 9:30")
+        << "IBM" << utc(fri, 20) << fri << closed << utc(mon, 13, 30);
+    QTest::newRow("New York: 9:30 summer time is 13:30 UTC") << "IBM" << utc(tue, 13, 30) << tue << open << none;
+    QTest::newRow("London: 8:00 winter time is 8:00 UTC, the same week")
+        << "VOD.L" << utc(tue, 8) << tue << open << none;
+    QTest::newRow("London: a minute before the opening")
+        << "VOD.L" << utc(tue, 7, 59) << tue << closed << utc(tue, 8);
+    QTest::newRow("London: Easter Monday, closed until Tuesday 8:00 summer time")
+        << "VOD.L" << utc(QDate(2026, 4, 6), 10) << QDate(2026, 4, 6) << closed << utc(QDate(2026, 4, 7), 7);
+    QTest::newRow("Tokyo: lunch, resuming at 12:30")
+        << "7203.T" << utc(tue, 3) << tue << Market::Lunch << utc(tue, 3, 30);
+    QTest::newRow("Tokyo: the afternoon") << "7203.T" << utc(tue, 4) << tue << open << none;
+    QTest::newRow("Hong Kong: lunch") << "0005.HK" << utc(tue, 4, 30) << tue << Market::Lunch << utc(tue, 5);
+    QTest::newRow("Sydney: Tuesday's session starts on Monday in UTC")
+        << "BHP.AX" << utc(QDate(2026, 3, 9), 23, 30) << tue << open << none;
+}
+
+void TestMarket::stateAt()
+{
+    QFETCH(QString, symbol);
+    QFETCH(QDateTime, at);
+    QFETCH(QDate, session);
+    QFETCH(Market::State, state);
+    QFETCH(QDateTime, opening);
+
+    const Market &market = Instrument::fromTyped(symbol).market();
+    QCOMPARE(market.today(at), session);
+    QCOMPARE(market.stateAt(at), state);
+    if (opening.isValid())
+        QCOMPARE(market.nextOpening(at), opening);
 }
 
 // What a page shows at a moment and how long the answer is kept: the bars
 // come in Tiingo's format, split factors and all; the provider named sets
 // when a session's bar is final (Tiingo 17:30, Twelve Data 20:00).
-void TestExchangeCalendar::barShown_data()
+void TestMarket::barShown_data()
 {
     QTest::addColumn<QString>("provider");
     QTest::addColumn<QuoteQuery::Period>("period");
@@ -157,7 +262,7 @@ void TestExchangeCalendar::barShown_data()
         << "2026-02-27|10.00|13.00|9.00|12.00" << true << newYork(QDate(2026, 3, 31), 17, 15);
 }
 
-void TestExchangeCalendar::barShown()
+void TestMarket::barShown()
 {
     QFETCH(QString, provider);
     QFETCH(QuoteQuery::Period, period);
@@ -168,7 +273,8 @@ void TestExchangeCalendar::barShown()
     QFETCH(QDateTime, until);
 
     const QuoteAnswer read = QuoteProvider::create(QStringLiteral("tiingo"))->read(QuoteQuery(QStringLiteral("IBM")), 200, tiingoRows(rows));
-    const QuoteAnswer answer = PeriodAggregator(period, ExchangeCalendar(provider)).bar(read.bars, now);
+    const Instrument ibm = Instrument::fromTyped(QStringLiteral("IBM"));
+    const QuoteAnswer answer = PeriodAggregator(period, ibm.market(), provider).bar(read.bars, now);
     QCOMPARE(barText(answer), shown);
     QCOMPARE(answer.provisional, provisional);
     QCOMPARE(answer.until, until);
@@ -185,5 +291,67 @@ void TestExchangeCalendar::barShown()
     QVERIFY(!cache.find(provider, query, until));
 }
 
-QTEST_GUILESS_MAIN(TestExchangeCalendar)
-#include "tst_exchangecalendar.moc"
+// The currency day's and crypto's days, weeks and months: a currency week
+// is Monday's to Friday's sessions, from Sunday 17:00 to Friday 17:00 New
+// York time, and crypto's runs Monday to Sunday in UTC, weekend included.
+void TestMarket::pairPeriods_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QuoteQuery::Period>("period");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("provisional");
+    QTest::addColumn<QDateTime>("until");
+
+    const QDate fri(2026, 3, 13);
+    QTest::newRow("currency day: Friday 16:00 New York, Thursday's session")
+        << "EUR/USD" << QuoteQuery::Daily << newYork(fri, 16) << "2026-03-12|12|12|12|12" << false
+        << newYork(fri, 17);
+    QTest::newRow("currency day: Monday 08:00 New York, Friday's session serves")
+        << "EUR/USD" << QuoteQuery::Daily << newYork(QDate(2026, 3, 16), 8) << "2026-03-13|13|13|13|13" << false
+        << newYork(QDate(2026, 3, 16), 17);
+    QTest::newRow("currency week: Friday 16:00, the week before")
+        << "EUR/USD" << QuoteQuery::Weekly << newYork(fri, 16) << "2026-03-06|2|6|2|6" << false
+        << newYork(fri, 17);
+    QTest::newRow("currency week: Friday 17:05, the week's bar not yet final")
+        << "EUR/USD" << QuoteQuery::Weekly << newYork(fri, 17, 5) << "2026-03-13|9|13|9|13" << true
+        << newYork(fri, 17, 15);
+    QTest::newRow("currency week: Saturday, final until next Friday 17:00")
+        << "EUR/USD" << QuoteQuery::Weekly << newYork(QDate(2026, 3, 14), 10) << "2026-03-13|9|13|9|13" << false
+        << newYork(QDate(2026, 3, 20), 17);
+    QTest::newRow("currency month: 31 March 17:30, March's last session is over")
+        << "EUR/USD" << QuoteQuery::Monthly << newYork(QDate(2026, 3, 31), 17, 30) << "2026-03-31|2|31|2|31"
+        << false << newYork(QDate(2026, 4, 30), 17);
+    QTest::newRow("crypto day: Monday morning, Sunday's session")
+        << "BTC/USD" << QuoteQuery::Daily << utc(QDate(2026, 3, 16), 10) << "2026-03-15|15|15|15|15" << false
+        << utc(QDate(2026, 3, 17), 0);
+    QTest::newRow("crypto week: Monday 00:30 UTC, Monday to Sunday")
+        << "BTC/USD" << QuoteQuery::Weekly << utc(QDate(2026, 3, 16), 0, 30) << "2026-03-15|9|15|9|15" << false
+        << utc(QDate(2026, 3, 23), 0);
+    QTest::newRow("crypto month: February ends on a Saturday")
+        << "BTC/USD" << QuoteQuery::Monthly << utc(QDate(2026, 3, 1), 12) << "2026-02-28|1|28|1|28" << false
+        << utc(QDate(2026, 4, 1), 0);
+}
+
+void TestMarket::pairPeriods()
+{
+    QFETCH(QString, symbol);
+    QFETCH(QuoteQuery::Period, period);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, shown);
+    QFETCH(bool, provisional);
+    QFETCH(QDateTime, until);
+
+    const Instrument instrument = Instrument::fromTyped(symbol);
+    const bool weekdaysOnly = instrument.kind() == Instrument::Currency;
+    // Every session of January to April, the one still forming included.
+    const QList<PriceBar> daily = bars(everyDay(QDate(2026, 1, 26), QDate(2026, 4, 3), weekdaysOnly));
+    const QuoteAnswer answer =
+        PeriodAggregator(period, instrument.market(), QStringLiteral("twelvedata")).bar(daily, now);
+    QCOMPARE(barText(answer), shown);
+    QCOMPARE(answer.provisional, provisional);
+    QCOMPARE(answer.until, until);
+}
+
+QTEST_GUILESS_MAIN(TestMarket)
+#include "tst_market.moc"
