@@ -78,7 +78,7 @@ bool AlphaVantageProvider::serves(const Instrument &instrument) const
 QNetworkRequest AlphaVantageProvider::request(const QUrl &base, const QuoteQuery &query,
                                               const QString &key, const QDate &) const
 {
-    const Instrument instrument = instrumentOf(query);
+    const Instrument &instrument = query.instrument();
     QUrl url = endpoint(base, address(), QStringLiteral("/query"));
     QUrlQuery parameters;
     switch (instrument.kind()) {
@@ -129,7 +129,7 @@ QuoteAnswer AlphaVantageProvider::read(const QuoteQuery &query, int httpStatus, 
         return QuoteAnswer::failed(noticeFailure(information));
     if (statusFailure(httpStatus) != QuoteFailure::None)
         return QuoteAnswer::failed(statusFailure(httpStatus));
-    const Instrument::Kind kind = instrumentOf(query).kind();
+    const Instrument::Kind kind = query.instrument().kind();
     const QJsonValue series = root.value(seriesOf(kind));
     if (!series.isObject())
         return QuoteAnswer::failed(QuoteFailure::BadAnswer);

@@ -198,11 +198,6 @@ QUrl QuoteProvider::endpoint(const QUrl &base, const QUrl &address, const QStrin
     return url;
 }
 
-Instrument QuoteProvider::instrumentOf(const QuoteQuery &query)
-{
-    return Instrument::fromTyped(query.symbol());
-}
-
 QDate QuoteProvider::dateOf(const QString &text)
 {
     return QDate::fromString(text.left(10), Qt::ISODate);

@@ -98,8 +98,6 @@ protected:
     // path is percent-encoded.
     static QUrl endpoint(const QUrl &base, const QUrl &address, const QString &path);
     static QDate dateOf(const QString &text);
-    // The instrument a query is for.
-    static Instrument instrumentOf(const QuoteQuery &query);
     // One session's bar from an answer's row, its prices under the
     // provider's names for open, high, low and close, in that order, each
     // divided by divisor; a price that is none is left a null string.

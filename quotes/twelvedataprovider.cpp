@@ -85,7 +85,7 @@ bool TwelveDataProvider::serves(const Instrument &) const
 QNetworkRequest TwelveDataProvider::request(const QUrl &base, const QuoteQuery &query,
                                             const QString &key, const QDate &) const
 {
-    const Instrument instrument = instrumentOf(query);
+    const Instrument &instrument = query.instrument();
     QUrl url = endpoint(base, address(), QStringLiteral("/time_series"));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("symbol"), QuoteQuery::encoded(symbolOf(instrument)));
@@ -128,7 +128,7 @@ QuoteAnswer TwelveDataProvider::read(const QuoteQuery &query, int httpStatus, co
         return QuoteAnswer::failed(QuoteFailure::BadAnswer);
 
     const QJsonArray rows = root.value(QLatin1String("values")).toArray();
-    if (instrumentOf(query).kind() == Instrument::Currency) {
+    if (query.instrument().kind() == Instrument::Currency) {
         QList<Hour> hours;
         for (const QJsonValue &row : rows) {
             const QJsonObject hour = row.toObject();

@@ -1,6 +1,5 @@
 #include "bartext.h"
 #include "providerstandin.h"
-#include "quotes/exchangecalendar.h"
 #include "quotes/instrument.h"
 #include "quotes/market.h"
 #include "quotes/periodaggregator.h"
@@ -16,7 +15,7 @@ namespace {
 
 // Noon on Friday 13 March 2026 in New York: the bar a page gets is
 // Thursday's, final since Thursday evening.
-const QDateTime Noon(QDate(2026, 3, 13), QTime(12, 0), ExchangeCalendar::zone());
+const QDateTime Noon(QDate(2026, 3, 13), QTime(12, 0), QTimeZone("America/New_York"));
 
 // A daily row: prices as the provider's JSON writes them (numbers at
 // Tiingo, strings elsewhere), so that a row can hold null, zero or 1e300.
@@ -148,11 +147,12 @@ QByteArray iexRow(const char *ticker, const char *last, const char *tngoLast)
 }
 
 // What a page gets of an answer read at noon: Thursday's bar, or the failure.
-QString shown(const QuoteAnswer &read)
+QString shown(const QuoteAnswer &read, const QString &provider)
 {
     if (read.failure != QuoteFailure::None)
         return barText(read);
-    return barText(PeriodAggregator(QuoteQuery::Daily, ExchangeCalendar()).bar(read.bars, Noon));
+    const Instrument ibm = Instrument::fromTyped(QStringLiteral("IBM"));
+    return barText(PeriodAggregator(QuoteQuery::Daily, ibm.market(), provider).bar(read.bars, Noon));
 }
 
 }
@@ -326,7 +326,7 @@ void TestProviders::read()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
 
-    QCOMPARE(shown(QuoteProvider::create(provider)->read(QuoteQuery(QStringLiteral("IBM")), status, body)),
+    QCOMPARE(shown(QuoteProvider::create(provider)->read(QuoteQuery(QStringLiteral("IBM")), status, body), provider),
              expected);
 }
 
