@@ -155,7 +155,7 @@ void TestLevelRecord::record()
     QFETCH(QStringList, keys);
     QFETCH(QString, expected);
 
-    const QuoteAnswer daily = TiingoProvider().read(200, tiingo(rows));
+    const QuoteAnswer daily = TiingoProvider().read(QuoteQuery(QStringLiteral("IBM")), 200, tiingo(rows));
     QCOMPARE(daily.failure, QuoteFailure::None);
     const QuoteAnswer answer =
         PeriodAggregator(period, ExchangeMarket::of(ExchangeHours::NewYork), QStringLiteral("tiingo")).bar(daily.bars, now);
