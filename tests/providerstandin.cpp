@@ -715,7 +715,7 @@ QByteArray ProviderStandIn::liveAnswer(bool tiingo, const QStringList &tickers, 
             row = R"({"ticker":")" + ticker.toUtf8() + R"(","timestamp":")"
                   + now.toOffsetFromUtc(-4 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8()
                   + R"(123456-04:00","lastSaleTimestamp":null,"last":null,"tngoLast":)"
-                  + QByteArray::number(livePrice(ticker, std::end(Recent)[-1].close), 'g', 12) + R"(,"prevClose":172.1,"mid":null,"volume":null})";
+                  + QByteArray::number(livePrice(ticker, std::end(Recent)[-1].close), 'g', 12) + R"(,"prevClose":172.1,"open":172.4,"mid":null,"volume":null})";
         } else if (tickers.size() > 1) {
             row = '"' + ticker.toUtf8() + "\":" + row;
         }

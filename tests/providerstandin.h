@@ -27,7 +27,8 @@ class QUrlQuery;
 // (/price?symbol=A,B): each stock's price is its last close until set, by
 // setLivePrice() or by a request for /standin/live?symbol=IBM&price=173.5
 // (for scripts). Tiingo's answer is taken at 10:00 New York on the session
-// after the last bar, plus the time the stand-in has run.
+// after the last bar, plus the time the stand-in has run, and gives that
+// session's open, 172.4.
 //
 // Every stock has daily bars from 2023-10-02 to 2026-03-12, the last six
 // weeks the same for all, the sessions before them a stock's own, with quiet

@@ -180,6 +180,8 @@ private Q_SLOTS:
     void readSessions();
     void standInMarkets_data();
     void standInMarkets();
+    void standInLive_data();
+    void standInLive();
 
 private:
     ProviderStandIn standIn;
@@ -460,6 +462,15 @@ void TestProviders::readLive_data()
     row("tiingo", "cut off") << both << 200 << QByteArray(R"([{"ticker":"IBM","tngoLast":17)")
                              << invalid(QuoteFailure::BadAnswer);
 
+    row("tiingo", "currency pairs' mid prices, no open")
+        << QStringList{"EUR/USD", "XAU/USD"} << 200
+        << QByteArray(R"([{"ticker":"eurusd","quoteTimestamp":"2026-03-13T14:42:00.123456+00:00","bidPrice":1.08510,"bidSize":1000000.0,"askPrice":1.08520,"askSize":1000000.0,"midPrice":1.08515},)"
+                      R"({"ticker":"xauusd","quoteTimestamp":"2026-03-13T14:42:00.123456+00:00","bidPrice":null,"bidSize":0.0,"askPrice":null,"askSize":0.0,"midPrice":null}])")
+        << "EUR/USD=1.08515" + at;
+    row("tiingo", "a crypto pair's day so far, with its open")
+        << QStringList{"BTC/USD"} << 200
+        << QByteArray(R"([{"ticker":"btcusd","baseCurrency":"btc","quoteCurrency":"usd","priceData":[{"date":"2026-03-13T00:00:00+00:00","open":68000.5,"high":68400,"low":67950,"close":68250.25,"volume":310.5,"volumeNotional":21000000.0,"tradesDone":9000}]}])")
+        << "BTC/USD=68250.25/68000.50";
     row("twelvedata", "one symbol") << ibm << 200 << QByteArray(R"({"price":"173.50000"})") << "IBM=173.50";
     row("twelvedata", "several, each under its name")
         << both << 200 << QByteArray(R"({"IBM":{"price":"173.50000"},"BRK.A":{"price":"735000.00000"}})")
@@ -472,6 +483,13 @@ void TestProviders::readLive_data()
         << QStringList{"NOSUCH"} << 200
         << QByteArray(R"({"code":400,"message":"**symbol** not found: NOSUCH. Please specify it correctly according to API Documentation.","status":"error"})")
         << "";
+    row("twelvedata", "pairs, each under its own name")
+        << QStringList{"EUR/USD", "BTC/USD"} << 200
+        << QByteArray(R"({"EUR/USD":{"price":"1.08515"},"BTC/USD":{"price":"68250.25000"}})")
+        << "BTC/USD=68250.25|EUR/USD=1.08515";
+    row("twelvedata", "London stocks under their own codes")
+        << QStringList{"VOD.L", "TSCO.L"} << 200 << QByteArray(R"({"VOD":{"price":"72.50000"},"TSCO":{"price":"355.10000"}})")
+        << "TSCO.L=355.10|VOD.L=72.50";
     row("twelvedata", "a price that is no number") << ibm << 200 << QByteArray(R"({"price":"n/a"})") << "";
     row("twelvedata", "key refused")
         << both << 200 << QByteArray(R"({"code":401,"message":"**apikey** parameter is incorrect or not specified.","status":"error"})")
@@ -740,6 +758,42 @@ void TestProviders::standInMarkets()
     QCOMPARE(last, QDate(2026, 3, 12));
     QVERIFY(!dates.contains(closed));
     QVERIFY(dates.contains(open));
+}
+
+// Every batch of live prices answered by the stand-in in the provider's own
+// form: a price for each symbol the provider serves, a stock's and a crypto
+// pair's with the session's open at Tiingo.
+void TestProviders::standInLive_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QStringList>("priced");
+
+    QTest::newRow("tiingo") << "tiingo" << QStringList{"BTC/USD+open", "EUR/USD", "IBM+open", "XAU/USD"};
+    QTest::newRow("twelvedata") << "twelvedata" << QStringList{"BTC/USD", "EUR/USD", "IBM", "VOD.L", "XAU/USD"};
+}
+
+void TestProviders::standInLive()
+{
+    QFETCH(QString, provider);
+    QFETCH(QStringList, priced);
+
+    const auto source = QuoteProvider::create(provider);
+    QNetworkAccessManager network;
+    QStringList got;
+    const QStringList symbols{"IBM", "EUR/USD", "VOD.L", "BTC/USD", "XAU/USD"};
+    for (const QStringList &batch : source->liveBatches(symbols)) {
+        QNetworkReply *reply = network.get(
+            source->liveRequest(QUrl(standIn.address()), batch, QLatin1String(ProviderStandIn::GoodKey)));
+        QTRY_VERIFY(reply->isFinished());
+        const LiveAnswer answer = source->readLive(
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), batch);
+        delete reply;
+        QCOMPARE(answer.failure, QuoteFailure::None);
+        for (auto quote = answer.quotes.cbegin(); quote != answer.quotes.cend(); ++quote)
+            got << quote.key() + (quote->open.isNull() ? QString() : QStringLiteral("+open"));
+    }
+    got.sort();
+    QCOMPARE(got, priced);
 }
 
 QTEST_GUILESS_MAIN(TestProviders)
