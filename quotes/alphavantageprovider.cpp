@@ -147,7 +147,7 @@ QuoteAnswer AlphaVantageProvider::read(const QuoteQuery &query, int httpStatus, 
         QList<Hour> hours;
         for (auto hour = days.begin(); hour != days.end(); ++hour)
             hours.append({utcTimeOf(hour.key()), barOf(QDate(), hour.value().toObject(), PriceNames)});
-        return answerOf(currencySessions(hours));
+        return answerOf(sessionsOf(hours, query.instrument().market()));
     }
     QList<PriceBar> bars;
     for (auto day = days.begin(); day != days.end(); ++day) {

@@ -139,7 +139,7 @@ QuoteAnswer TiingoProvider::read(const QuoteQuery &query, int httpStatus, const 
             const QJsonObject hour = row.toObject();
             hours.append({timeOf(hour.value(QLatin1String("date")).toString()), barOf(QDate(), hour)});
         }
-        return answerOf(currencySessions(hours));
+        return answerOf(sessionsOf(hours, query.instrument().market()));
     }
     case Instrument::Crypto: {
         QList<PriceBar> bars;

@@ -134,7 +134,7 @@ QuoteAnswer TwelveDataProvider::read(const QuoteQuery &query, int httpStatus, co
             const QJsonObject hour = row.toObject();
             hours.append({utcTimeOf(hour.value(QLatin1String("datetime")).toString()), barOf(QDate(), hour)});
         }
-        return answerOf(currencySessions(hours));
+        return answerOf(sessionsOf(hours, query.instrument().market()));
     }
     QList<PriceBar> bars;
     for (const QJsonValue &row : rows) {
