@@ -24,7 +24,8 @@ class QUrlQuery;
 // program's pages wait for their answers on the GUI thread.
 //
 // Live prices too, at Tiingo (/iex/?tickers=A,B) and Twelve Data
-// (/price?symbol=A,B): each stock's price is its last close until set, by
+// (/price?symbol=A,B, and /quote?symbol=A,B with the session's open): each
+// stock's price is its last close until set, by
 // setLivePrice() or by a request for /standin/live?symbol=IBM&price=173.5
 // (for scripts). Tiingo's answer is taken at 10:00 New York on the session
 // after the last bar, plus the time the stand-in has run, and gives that
@@ -117,7 +118,9 @@ private:
     void serve(QTcpSocket *socket) override;
     QByteArray answer(const QByteArray &target, const QByteArray &authorization,
                       bool overLimit);
-    QByteArray liveAnswer(bool tiingo, const QStringList &tickers, const QString &key, bool overLimit,
+    // Tiingo's /iex/, Twelve Data's /price and /quote.
+    enum class Live { Iex, Price, Quote };
+    QByteArray liveAnswer(Live form, const QStringList &tickers, const QString &key, bool overLimit,
                           ExchangeHours::Exchange exchange = ExchangeHours::NewYork) const;
     QByteArray tiingoPairLive(bool crypto, const QStringList &tickers, const QString &key, bool overLimit) const;
     std::optional<QByteArray> pairAnswer(const QUrl &url, const QUrlQuery &query, const QByteArray &authorization,

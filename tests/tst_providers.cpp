@@ -471,13 +471,14 @@ void TestProviders::readLive_data()
         << QStringList{"BTC/USD"} << 200
         << QByteArray(R"([{"ticker":"btcusd","baseCurrency":"btc","quoteCurrency":"usd","priceData":[{"date":"2026-03-13T00:00:00+00:00","open":68000.5,"high":68400,"low":67950,"close":68250.25,"volume":310.5,"volumeNotional":21000000.0,"tradesDone":9000}]}])")
         << "BTC/USD=68250.25/68000.50";
-    row("twelvedata", "one symbol") << ibm << 200 << QByteArray(R"({"price":"173.50000"})") << "IBM=173.50";
+    row("twelvedata", "one symbol, with the session's open and the time of its last price")
+        << ibm << 200 << QByteArray(R"({"symbol":"IBM","exchange":"NYSE","mic_code":"XNYS","currency":"USD","datetime":"2026-03-13","open":"172.40000","high":"173.90000","low":"172.20000","close":"173.50000","previous_close":"172.10000","is_market_open":true,"last_quote_at":1773412920})") << "IBM=173.50/172.40@2026-03-13T14:42:00.000Z";
     row("twelvedata", "several, each under its name")
-        << both << 200 << QByteArray(R"({"IBM":{"price":"173.50000"},"BRK.A":{"price":"735000.00000"}})")
+        << both << 200 << QByteArray(R"({"IBM":{"close":"173.50000"},"BRK.A":{"close":"735000.00000"}})")
         << "BRK.A=735000.00|IBM=173.50";
     row("twelvedata", "an unknown one among several")
         << QStringList{"IBM", "NOSUCH"} << 200
-        << QByteArray(R"({"IBM":{"price":"173.50000"},"NOSUCH":{"code":400,"message":"**symbol** not found: NOSUCH. Please specify it correctly according to API Documentation.","status":"error"}})")
+        << QByteArray(R"({"IBM":{"close":"173.50000"},"NOSUCH":{"code":400,"message":"**symbol** not found: NOSUCH. Please specify it correctly according to API Documentation.","status":"error"}})")
         << "IBM=173.50";
     row("twelvedata", "one unknown symbol alone")
         << QStringList{"NOSUCH"} << 200
@@ -485,12 +486,12 @@ void TestProviders::readLive_data()
         << "";
     row("twelvedata", "pairs, each under its own name")
         << QStringList{"EUR/USD", "BTC/USD"} << 200
-        << QByteArray(R"({"EUR/USD":{"price":"1.08515"},"BTC/USD":{"price":"68250.25000"}})")
+        << QByteArray(R"({"EUR/USD":{"close":"1.08515"},"BTC/USD":{"close":"68250.25000"}})")
         << "BTC/USD=68250.25|EUR/USD=1.08515";
     row("twelvedata", "London stocks under their own codes")
-        << QStringList{"VOD.L", "TSCO.L"} << 200 << QByteArray(R"({"VOD":{"price":"72.50000"},"TSCO":{"price":"355.10000"}})")
+        << QStringList{"VOD.L", "TSCO.L"} << 200 << QByteArray(R"({"VOD":{"close":"72.50000"},"TSCO":{"close":"355.10000"}})")
         << "TSCO.L=355.10|VOD.L=72.50";
-    row("twelvedata", "a price that is no number") << ibm << 200 << QByteArray(R"({"price":"n/a"})") << "";
+    row("twelvedata", "a price that is no number") << ibm << 200 << QByteArray(R"({"close":"n/a"})") << "";
     row("twelvedata", "key refused")
         << both << 200 << QByteArray(R"({"code":401,"message":"**apikey** parameter is incorrect or not specified.","status":"error"})")
         << invalid(QuoteFailure::KeyRefused);
@@ -500,7 +501,7 @@ void TestProviders::readLive_data()
         << invalid(QuoteFailure::LimitReached);
     row("twelvedata", "credits used, said under a symbol")
         << both << 200
-        << QByteArray(R"({"IBM":{"price":"173.50000"},"BRK.A":{"code":429,"message":"You have run out of API credits for the current minute.","status":"error"}})")
+        << QByteArray(R"({"IBM":{"close":"173.50000"},"BRK.A":{"code":429,"message":"You have run out of API credits for the current minute.","status":"error"}})")
         << invalid(QuoteFailure::LimitReached);
     row("twelvedata", "HTTP 500 with a page") << both << 500 << QByteArray("<html><body>Internal error</body></html>")
                                               << invalid(QuoteFailure::BadAnswer);
@@ -542,8 +543,8 @@ void TestProviders::liveRequest_data()
         << QByteArray("Token k3y") << 1;
     QTest::newRow("twelvedata: US stocks with the pairs, each other exchange alone")
         << "twelvedata" << ""
-        << QStringList{"https://api.twelvedata.com/price?symbol=IBM,BRK.A,EUR%2FUSD,BTC%2FUSD,XAU%2FUSD",
-                       "https://api.twelvedata.com/price?symbol=VOD&mic_code=XLON"}
+        << QStringList{"https://api.twelvedata.com/quote?symbol=IBM,BRK.A,EUR%2FUSD,BTC%2FUSD,XAU%2FUSD",
+                       "https://api.twelvedata.com/quote?symbol=VOD&mic_code=XLON"}
         << QByteArray("apikey k3y") << 5;
     QTest::newRow("alphavantage") << "alphavantage" << "" << QStringList() << QByteArray() << 0;
 }
@@ -761,15 +762,16 @@ void TestProviders::standInMarkets()
 }
 
 // Every batch of live prices answered by the stand-in in the provider's own
-// form: a price for each symbol the provider serves, a stock's and a crypto
-// pair's with the session's open at Tiingo.
+// form: a price for each symbol the provider serves, with the session's
+// open where the provider gives one.
 void TestProviders::standInLive_data()
 {
     QTest::addColumn<QString>("provider");
     QTest::addColumn<QStringList>("priced");
 
     QTest::newRow("tiingo") << "tiingo" << QStringList{"BTC/USD+open", "EUR/USD", "IBM+open", "XAU/USD"};
-    QTest::newRow("twelvedata") << "twelvedata" << QStringList{"BTC/USD", "EUR/USD", "IBM", "VOD.L", "XAU/USD"};
+    QTest::newRow("twelvedata") << "twelvedata"
+                                << QStringList{"BTC/USD+open", "EUR/USD+open", "IBM+open", "VOD.L+open", "XAU/USD+open"};
 }
 
 void TestProviders::standInLive()
