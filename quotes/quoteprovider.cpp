@@ -36,7 +36,7 @@ QString priceText(const QJsonValue &value, double divisor)
     return text;
 }
 
-// The price of text that is the larger (or smaller) of two.
+// Of two prices written as text, the larger (or the smaller).
 const QString &extreme(const QString &a, const QString &b, bool larger)
 {
     return (b.toDouble() > a.toDouble()) == larger ? b : a;
