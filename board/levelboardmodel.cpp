@@ -117,7 +117,11 @@ QString LevelBoardModel::display(const BoardRow &row, int column) const
     case Symbol: return row.instrument.symbol();
     case Session: return row.bar ? row.bar->date.toString(Qt::ISODate) : describe(row.problem);
     case State: return stateName(row.state);
-    case Last: return row.price.text;
+    case Last:
+        // London's prices are in pence: the cell says so.
+        return row.instrument.priceNote().isEmpty() || row.price.text.isEmpty()
+                   ? row.price.text
+                   : row.price.text + QLatin1Char(' ') + row.instrument.priceUnit();
     case Time: return hasPrice(row) ? clockTime(row.price.time) : QString();
     case Change: {
         if (!hasPrice(row) || !(row.previousClose > 0))

@@ -248,7 +248,7 @@ void TestQuoteSource::symbols()
     for (QWebFrame *frame : {calcFrame(), tableFrame()}) {
         standIn.clear();
         QDir(QuoteCache::defaultDirectory()).removeRecursively();
-        eval(frame, QStringLiteral("requestQuoteCells(%1)").arg(jsString(symbol)));
+        eval(frame, QStringLiteral("requestQuote(%1)").arg(jsString(symbol)));
         const QStringList requests = standIn.requests();
         if (sent.isNull()) {
             QCOMPARE(requests.size(), 0);

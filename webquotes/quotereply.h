@@ -14,8 +14,9 @@
 // high, low and close; a failure has none, so the pages write INVALID. The
 // query element says how the instrument's prices are written: the decimals
 // its levels are shown with and the unit its prices are in
-// (<query count="5" decimals="5" unit="USD">), so that the pages need no
-// rules of markets of their own.
+// and, where it is not the obvious one, a note saying so
+// (<query count="5" decimals="2" unit="GBp" note="in pence (GBp)">), so that
+// the pages need no rules of markets of their own.
 // After the cells, where there are records, one record element: the
 // sessions counted and their first and last day, and for each method its
 // levels' shares reached and held:

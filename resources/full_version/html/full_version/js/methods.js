@@ -193,7 +193,7 @@ function showLevels() {
 			continue;
 		var row = column.insertRow(-1);
 		addCells(row, "levelName", [levelLabels[key]]);
-		addCells(row, "level", [format(levels[key])])[0].id = key;
+		addCells(row, "level", [format(levels[key], priceDecimals)])[0].id = key;
 		if (record)
 			addCells(row, "share", [percent(record[key], "reached"), percent(record[key], "held")]);
 	}
@@ -303,6 +303,10 @@ function fetchPrices() {
 			cells[3].firstChild.nodeValue, cells[4].firstChild.nodeValue];
 		if (cells[0].firstChild)
 			source = periodSources[period] + cells[0].firstChild.nodeValue;
+		var note = answerNote(answer);
+		if (source && note)
+			source += ", " + note;
+		priceDecimals = answerDecimals(answer);
 		shownRecord = readRecord(answer, period);
 	} catch (e) {
 		prices = ["INVALID", "INVALID", "INVALID", "INVALID"];
@@ -314,13 +318,13 @@ function fetchPrices() {
 }
 
 // The period and session of the prices, as the line under the method names
-// them ("Week ending 2026-03-06"); typed prices have no session, and the
-// period chosen.
+// them ("Week ending 2026-03-06", with ", in pence (GBp)" where the unit
+// needs saying); typed prices have no session, and the period chosen.
 function shownSource() {
 	var text = document.getElementById("priceSource").textContent;
 	for (var period in periodSources) {
 		if (text && text.indexOf(periodSources[period]) == 0)
-			return { period: period, session: text.substring(periodSources[period].length) };
+			return { period: period, session: text.substring(periodSources[period].length).split(",")[0] };
 	}
 	return { period: chosenPeriod(), session: "" };
 }
