@@ -132,7 +132,7 @@ void TestLevelWatch::status()
         QTRY_VERIFY(rows->row(0).price.time.isValid());
     const QStringList requests = standIn.requests();
     const bool live = std::any_of(requests.cbegin(), requests.cend(), [](const QString &target) {
-        return target.startsWith(QLatin1String("/iex/")) || target.startsWith(QLatin1String("/price?"));
+        return target.startsWith(QLatin1String("/iex/")) || target.startsWith(QLatin1String("/quote?"));
     });
     QCOMPARE(live, asked);
     for (int i = 0; !priced && i < rows->rowCount(); ++i)
