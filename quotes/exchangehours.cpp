@@ -382,7 +382,6 @@ int sunSignAt(const QDate &chinaDay)
 struct LunarMonth {
     QDate start;
     int number;
-    bool leap;
 };
 
 QDate winterSolsticeIn(int year)
@@ -414,16 +413,18 @@ QList<LunarMonth> chineseMonths(int year)
         leapTaken = leapTaken || leap;
         if (!leap)
             number = number % 12 + 1;
-        months.append({starts.at(i), number, leap});
+        months.append({starts.at(i), number});
     }
     return months;
 }
 
-// The date of a day of a lunar month of year (the months 1 to 10).
+// The date of a day of a lunar month of year (the months 1 to 10). A leap
+// month follows the one whose number it repeats: the first of a number is
+// the one that holds the festivals.
 QDate chineseDate(const QList<LunarMonth> &months, int month, int day)
 {
     for (const LunarMonth &lunar : months) {
-        if (lunar.number == month && !lunar.leap)
+        if (lunar.number == month)
             return lunar.start.addDays(day - 1);
     }
     return QDate();
