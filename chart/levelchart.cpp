@@ -126,7 +126,7 @@ void LevelChart::choosePeriod(const QString &key)
 
 QString LevelChart::symbol() const
 {
-    return QuoteQuery::normalised(ui->symbolBox->text());
+    return Instrument::fromTyped(ui->symbolBox->text()).symbol();
 }
 
 QString LevelChart::method() const
@@ -148,8 +148,9 @@ void LevelChart::remember()
 
 void LevelChart::open(const QString &symbolText, const QString &methodKey, const QString &periodKey)
 {
-    if (!QuoteQuery::normalised(symbolText).isEmpty())
-        ui->symbolBox->setText(QuoteQuery::normalised(symbolText));
+    const QString typed = Instrument::fromTyped(symbolText).symbol();
+    if (!typed.isEmpty())
+        ui->symbolBox->setText(typed);
     const int methodIndex = ui->methodBox->findData(methodKey);
     if (methodIndex >= 0)
         ui->methodBox->setCurrentIndex(methodIndex);
