@@ -23,10 +23,13 @@
 
 namespace {
 
-// Prices as the instrument's market quotes them.
+// Prices as a trader reads them: to the cent, fractions of a cent only below
+// one, unless the market's levels go finer than thousandths (currency pairs),
+// which its prices then do too.
 QString price(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals);
+    const int finest = 3;
+    return QString::number(value, 'f', decimals > finest ? decimals : value < 1 ? 4 : 2);
 }
 
 }
