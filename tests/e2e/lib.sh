@@ -23,6 +23,12 @@ wait_for() {
     done
 }
 
+# Whether the output of the command after $1 is above $1, or is $1. With
+# wait_for they run the command anew at every poll, where a $(...) among
+# wait_for's own arguments would run once, before the first.
+output_above() { local least=$1; shift; [ "$("$@")" -gt "$least" ]; }
+output_is() { local wanted=$1; shift; [ "$("$@")" = "$wanted" ]; }
+
 # $1: the screen's size, 1280x1024 unless given.
 start_xvfb() {
     # Xvfb picks a free display itself and writes its number to the file:

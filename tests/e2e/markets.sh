@@ -50,7 +50,7 @@ start
 read -r x y <<<"${places[1]}"
 click_in_window "$tbl" "$x" "$y"
 xdotool key ctrl+a ctrl+c
-wait_for 5 test "$(clipboard)" = EUR/USD || fail "after the restart row 2 holds '$(clipboard)', not EUR/USD"
+wait_for 5 output_is EUR/USD clipboard || fail "after the restart row 2 holds '$(clipboard)', not EUR/USD"
 
 xdotool key ctrl+b
 bw=$(wait_window "$board" 10)
