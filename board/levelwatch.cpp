@@ -368,7 +368,17 @@ void LevelWatch::reschedule()
     showStates();
     if (const auto source = liveSource())
         schedule.setProvider({source->rateLimit(), source->dailyLimit()}, source->chargesLivePerSymbol());
-    const QDateTime next = nextRefresh();
+    // The rows' markets are looked at again when one of them opens, pauses
+    // or closes, whether or not a refresh is due then.
+    QDateTime next = nextRefresh();
+    if (active()) {
+        const QDateTime now = clock();
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const QDateTime change = rows.row(i).instrument.market().nextChange(now);
+            if (next.isNull() || change < next)
+                next = change;
+        }
+    }
     if (next.isNull()) {
         timer.stop();
     } else {

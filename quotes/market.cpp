@@ -35,6 +35,19 @@ Market::State Market::stateAt(const QDateTime &at) const
     return lunch && at >= lunch->first && at < lunch->second ? Lunch : Open;
 }
 
+QDateTime Market::nextChange(const QDateTime &after) const
+{
+    if (stateAt(after) == Closed)
+        return nextOpening(after);
+    const QDate day = today(after);
+    const auto lunch = lunchOf(day);
+    if (lunch && after < lunch->first)
+        return lunch->first.toUTC();
+    if (lunch && after < lunch->second)
+        return lunch->second.toUTC();
+    return closeOf(day).toUTC();
+}
+
 QDateTime Market::nextOpening(const QDateTime &after) const
 {
     const QDate day = today(after);

@@ -50,6 +50,9 @@ public:
     // When trading next starts (or resumes after a break) after a time the
     // market is not open; at an open time, the next session's opening.
     QDateTime nextOpening(const QDateTime &after) const;
+    // When stateAt() next changes after a time: the opening, the break's
+    // start or end, or the close.
+    QDateTime nextChange(const QDateTime &after) const;
 };
 
 #endif // MARKET_H

@@ -133,6 +133,8 @@ void TestMarket::stateAt_data()
     QTest::addColumn<QDate>("session");
     QTest::addColumn<Market::State>("state");
     QTest::addColumn<QDateTime>("opening");
+    // When the state changes next: the opening, the break or the close.
+    QTest::addColumn<QDateTime>("change");
 
     const QDate fri(2026, 3, 13), sat(2026, 3, 14), sun(2026, 3, 15), mon(2026, 3, 16);
     const QDate tue(2026, 3, 10), wed(2026, 3, 11);
@@ -140,36 +142,38 @@ void TestMarket::stateAt_data()
     const auto closed = Market::Closed;
     const QDateTime none;
     QTest::newRow("currencies: Friday 16:59 New York, Friday's session")
-        << "EUR/USD" << utc(fri, 20, 59) << fri << open << none;
+        << "EUR/USD" << utc(fri, 20, 59) << fri << open << none << utc(fri, 21);
     QTest::newRow("currencies: Friday 17:00, the week is over")
-        << "EUR/USD" << utc(fri, 21) << sat << closed << utc(sun, 21);
+        << "EUR/USD" << utc(fri, 21) << sat << closed << utc(sun, 21) << utc(sun, 21);
     QTest::newRow("currencies: Sunday 16:59, still closed")
-        << "USD/JPY" << utc(sun, 20, 59) << sun << closed << utc(sun, 21);
+        << "USD/JPY" << utc(sun, 20, 59) << sun << closed << utc(sun, 21) << utc(sun, 21);
     QTest::newRow("currencies: Sunday 17:00 opens Monday's session")
-        << "USD/JPY" << utc(sun, 21) << mon << open << none;
+        << "USD/JPY" << utc(sun, 21) << mon << open << none << utc(mon, 21);
     QTest::newRow("currencies: Tuesday 17:00 New York, summer time, opens Wednesday's")
-        << "EUR/USD" << utc(tue, 21) << wed << open << none;
+        << "EUR/USD" << utc(tue, 21) << wed << open << none << utc(wed, 21);
     QTest::newRow("currencies: gold keeps the currency day")
-        << "XAU/USD" << utc(sat, 12) << sat << closed << utc(sun, 21);
-    QTest::newRow("crypto: Saturday is a session") << "BTC/USD" << utc(sat, 12) << sat << open << none;
-    QTest::newRow("crypto: Sunday's last minute") << "BTC/USD" << utc(sun, 23, 59) << sun << open << none;
-    QTest::newRow("crypto: Monday from midnight UTC") << "ETH/USD" << utc(mon, 0) << mon << open << none;
-    QTest::newRow("New York: Friday 15:59") << "IBM" << utc(fri, 19, 59) << fri << open << none;
+        << "XAU/USD" << utc(sat, 12) << sat << closed << utc(sun, 21) << utc(sun, 21);
+    QTest::newRow("crypto: Saturday is a session") << "BTC/USD" << utc(sat, 12) << sat << open << none << utc(sun, 0);
+    QTest::newRow("crypto: Sunday's last minute") << "BTC/USD" << utc(sun, 23, 59) << sun << open << none << utc(mon, 0);
+    QTest::newRow("crypto: Monday from midnight UTC") << "ETH/USD" << utc(mon, 0) << mon << open << none << utc(mon.addDays(1), 0);
+    QTest::newRow("New York: Friday 15:59") << "IBM" << utc(fri, 19, 59) << fri << open << none << utc(fri, 20);
     QTest::newRow("New York: Friday 16:00, closed until Monday 9:30")
-        << "IBM" << utc(fri, 20) << fri << closed << utc(mon, 13, 30);
-    QTest::newRow("New York: 9:30 summer time is 13:30 UTC") << "IBM" << utc(tue, 13, 30) << tue << open << none;
+        << "IBM" << utc(fri, 20) << fri << closed << utc(mon, 13, 30) << utc(mon, 13, 30);
+    QTest::newRow("New York: 9:30 summer time is 13:30 UTC") << "IBM" << utc(tue, 13, 30) << tue << open << none << utc(tue, 20);
     QTest::newRow("London: 8:00 winter time is 8:00 UTC, the same week")
-        << "VOD.L" << utc(tue, 8) << tue << open << none;
+        << "VOD.L" << utc(tue, 8) << tue << open << none << utc(tue, 16, 30);
     QTest::newRow("London: a minute before the opening")
-        << "VOD.L" << utc(tue, 7, 59) << tue << closed << utc(tue, 8);
+        << "VOD.L" << utc(tue, 7, 59) << tue << closed << utc(tue, 8) << utc(tue, 8);
     QTest::newRow("London: Easter Monday, closed until Tuesday 8:00 summer time")
-        << "VOD.L" << utc(QDate(2026, 4, 6), 10) << QDate(2026, 4, 6) << closed << utc(QDate(2026, 4, 7), 7);
+        << "VOD.L" << utc(QDate(2026, 4, 6), 10) << QDate(2026, 4, 6) << closed << utc(QDate(2026, 4, 7), 7) << utc(QDate(2026, 4, 7), 7);
     QTest::newRow("Tokyo: lunch, resuming at 12:30")
-        << "7203.T" << utc(tue, 3) << tue << Market::Lunch << utc(tue, 3, 30);
-    QTest::newRow("Tokyo: the afternoon") << "7203.T" << utc(tue, 4) << tue << open << none;
-    QTest::newRow("Hong Kong: lunch") << "0005.HK" << utc(tue, 4, 30) << tue << Market::Lunch << utc(tue, 5);
+        << "7203.T" << utc(tue, 3) << tue << Market::Lunch << utc(tue, 3, 30) << utc(tue, 3, 30);
+    QTest::newRow("Tokyo: the morning, until the break")
+        << "7203.T" << utc(tue, 1) << tue << open << none << utc(tue, 2, 30);
+    QTest::newRow("Tokyo: the afternoon") << "7203.T" << utc(tue, 4) << tue << open << none << utc(tue, 6, 30);
+    QTest::newRow("Hong Kong: lunch") << "0005.HK" << utc(tue, 4, 30) << tue << Market::Lunch << utc(tue, 5) << utc(tue, 5);
     QTest::newRow("Sydney: Tuesday's session starts on Monday in UTC")
-        << "BHP.AX" << utc(QDate(2026, 3, 9), 23, 30) << tue << open << none;
+        << "BHP.AX" << utc(QDate(2026, 3, 9), 23, 30) << tue << open << none << utc(tue, 5);
 }
 
 void TestMarket::stateAt()
@@ -179,12 +183,14 @@ void TestMarket::stateAt()
     QFETCH(QDate, session);
     QFETCH(Market::State, state);
     QFETCH(QDateTime, opening);
+    QFETCH(QDateTime, change);
 
     const Market &market = Instrument::fromTyped(symbol).market();
     QCOMPARE(market.today(at), session);
     QCOMPARE(market.stateAt(at), state);
     if (opening.isValid())
         QCOMPARE(market.nextOpening(at), opening);
+    QCOMPARE(market.nextChange(at), change);
 }
 
 // What a page shows at a moment and how long the answer is kept: the bars
