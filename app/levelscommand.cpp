@@ -57,23 +57,24 @@ LevelsCommand::LevelsCommand(const CommandLine &command, const PivotScript &scri
     : command(command)
     , script(script)
 {
+    for (const QString &symbol : command.symbols()) {
+        queries.append(QuoteQuery(symbol, command.period(),
+                                  command.withRecord() ? QuoteQuery::WithHistory : QuoteQuery::BarOnly));
+    }
 }
 
 // Asked together, so that they share the provider's rate as the table's
 // rows do; each answer brings its history when the record is wanted.
 QList<QuoteAnswer> LevelsCommand::fetchAll(QuoteService &quotes) const
 {
-    const QStringList symbols = command.symbols();
     QList<QuoteAnswer> answers;
-    answers.reserve(symbols.size());
-    for (int i = 0; i < symbols.size(); ++i)
+    answers.reserve(queries.size());
+    for (int i = 0; i < queries.size(); ++i)
         answers.append(QuoteAnswer());
-    int pending = symbols.size();
+    int pending = queries.size();
     QEventLoop loop;
-    for (int i = 0; i < symbols.size(); ++i) {
-        const QuoteQuery query(symbols.at(i), command.period(),
-                               command.withRecord() ? QuoteQuery::WithHistory : QuoteQuery::BarOnly);
-        quotes.fetch(query, [&answers, &pending, &loop, i](const QuoteAnswer &answer) {
+    for (int i = 0; i < queries.size(); ++i) {
+        quotes.fetch(queries.at(i), [&answers, &pending, &loop, i](const QuoteAnswer &answer) {
             answers[i] = answer;
             if (--pending == 0)
                 loop.quit();
@@ -90,18 +91,19 @@ int LevelsCommand::print(const QList<QuoteAnswer> &answers, const QuoteService &
     QTextStream err(stderr);
     int status = Printed;
     for (int i = 0; i < answers.size(); ++i) {
-        const QString symbol = QuoteQuery(command.symbols().at(i)).symbol();
+        const QuoteQuery &query = queries.at(i);
+        const QString symbol = query.symbol();
         const QuoteAnswer &answer = answers.at(i);
         if (answer.failure != QuoteFailure::None) {
-            err << symbol << ": " << quotes.reason(answer.failure) << '\n';
+            err << symbol << ": " << quotes.reason(answer.failure, query.instrument()) << '\n';
             status = Unavailable;
             continue;
         }
         const PriceBar &bar = answer.bars.first();
         const LevelRecord record = command.withRecord()
-                                       ? script.record(command.method(), answer.history, command.period())
+                                       ? script.record(command.method(), answer.history, query)
                                        : LevelRecord();
-        table.add(symbol, command.period(), command.method(), bar, script.levels(command.method(), bar), record);
+        table.add(symbol, command.period(), command.method(), bar, script.levels(command.method(), bar, query.instrument().decimals()), record);
     }
     QFile out;
     out.open(stdout, QIODevice::WriteOnly);

@@ -2,6 +2,7 @@
 #define LEVELSCOMMAND_H
 
 #include "app/commandline.h"
+#include "quotes/quotequery.h"
 
 #include <QList>
 
@@ -29,6 +30,8 @@ private:
 
     const CommandLine &command;
     const PivotScript &script;
+    // The symbols' queries, made once from the arguments.
+    QList<QuoteQuery> queries;
 };
 
 #endif // LEVELSCOMMAND_H

@@ -170,8 +170,8 @@ void TallowickCalculator::createQuoteService()
     gateway->setService(quotes);
     // The methods page's records; the script is read when first asked for one.
     const auto script = std::make_shared<PivotScript>();
-    gateway->setRecorder([script](const QList<PriceBar> &history, QuoteQuery::Period period) {
-        return script->records(history, period);
+    gateway->setRecorder([script](const QList<PriceBar> &history, const QuoteQuery &query) {
+        return script->records(history, query);
     });
     page->setNetworkAccessManager(gateway);
     ui->webView->setUrl(QUrl(QLatin1String(CalculatorPage)));

@@ -39,7 +39,7 @@ ChartHistory history(const PivotScript &script)
         day = day.addDays(day.dayOfWeek() == 5 ? 3 : 1);
     }
     ChartHistory made = ChartHistory::of(bars, [&script](const PriceBar &bar) {
-        return script.levels(QStringLiteral("traditional"), bar);
+        return script.levels(QStringLiteral("traditional"), bar, 3);
     });
     made.live = close;
     return made;

@@ -70,7 +70,7 @@ double recordAll(const PivotScript &script, int *records)
             const std::optional<QuoteAnswer> cached = cache.find(QLatin1String(Provider), query, Now);
             if (!cached)
                 qFatal("nothing cached for %s", qPrintable(symbol));
-            for (const auto &record : script.records(cached->history, period))
+            for (const auto &record : script.records(cached->history, query))
                 *records += record.second.sessions() > 0;
         }
     }

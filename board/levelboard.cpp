@@ -69,7 +69,7 @@ LevelBoard::LevelBoard(LevelWatch *watch, QWidget *parent)
             &LevelWatch::refreshNow);
     const auto chart = [this](const QModelIndex &index) {
         if (index.isValid())
-            Q_EMIT chartRequested(this->watch->model()->row(index.row()).symbol);
+            Q_EMIT chartRequested(this->watch->model()->row(index.row()).instrument.symbol());
     };
     connect(ui->table, &QAbstractItemView::activated, this, chart);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,

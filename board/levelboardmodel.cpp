@@ -17,6 +17,15 @@ bool hasPrice(const BoardRow &row)
     return row.price.time.isValid();
 }
 
+QString stateName(Market::State state)
+{
+    switch (state) {
+    case Market::Open: return LevelBoardModel::tr("open");
+    case Market::Lunch: return LevelBoardModel::tr("lunch");
+    default: return LevelBoardModel::tr("closed");
+    }
+}
+
 // "250 days", "1 week".
 QString sessionsOf(QuoteQuery::Period period, int count)
 {
@@ -61,6 +70,17 @@ QString LevelBoardModel::clockTime(const QDateTime &at)
                                                                 : QStringLiteral("ddd HH:mm"));
 }
 
+// The market by name, and when it opens next in the trader's own time.
+QString LevelBoardModel::stateTip(const BoardRow &row)
+{
+    const Market &market = row.instrument.market();
+    const QString state = row.state == Market::Open || !row.opening.isValid()
+                              ? tr("%1: %2").arg(market.name(), stateName(row.state))
+                              : tr("%1: %2, the session opens %3")
+                                    .arg(market.name(), stateName(row.state), clockTime(row.opening));
+    return market.sessionNote().isEmpty() ? state : state + QLatin1Char('\n') + market.sessionNote();
+}
+
 QString LevelBoardModel::neighbour(const BoardRow &row, const PivotLevel *level,
                                    const QString &beyond) const
 {
@@ -96,9 +116,14 @@ QString LevelBoardModel::recordOf(const BoardRow &row, int column) const
 QString LevelBoardModel::display(const BoardRow &row, int column) const
 {
     switch (column) {
-    case Symbol: return row.symbol;
+    case Symbol: return row.instrument.symbol();
     case Session: return row.bar ? row.bar->date.toString(Qt::ISODate) : describe(row.problem);
-    case Last: return row.price.text;
+    case State: return stateName(row.state);
+    case Last:
+        // London's prices are in pence: the cell says so.
+        return row.instrument.priceNote().isEmpty() || row.price.text.isEmpty()
+                   ? row.price.text
+                   : row.price.text + QLatin1Char(' ') + row.instrument.priceUnit();
     case Time: return hasPrice(row) ? clockTime(row.price.time) : QString();
     case Change: {
         if (!hasPrice(row) || !(row.previousClose > 0))
@@ -130,7 +155,9 @@ QVariant LevelBoardModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (index.column() == Below || index.column() == Above)
             return recordOf(row, index.column());
-        return index.column() == Symbol ? tr("Alerts for %1: tick to have them, untick to switch them off").arg(row.symbol)
+        if (index.column() == State)
+            return stateTip(row);
+        return index.column() == Symbol ? tr("Alerts for %1: tick to have them, untick to switch them off").arg(row.instrument.symbol())
                                         : QVariant();
     case Qt::FontRole: {
         if (!row.marked || index.column() != Symbol)
@@ -163,6 +190,7 @@ QVariant LevelBoardModel::headerData(int section, Qt::Orientation orientation, i
     switch (section) {
     case Symbol: return tr("Symbol");
     case Session: return tr("Levels from");
+    case State: return tr("Market");
     case Last: return tr("Last");
     case Time: return tr("Time");
     case Change: return tr("Change");
@@ -186,18 +214,18 @@ bool LevelBoardModel::setData(const QModelIndex &index, const QVariant &value, i
     BoardRow &row = rows[index.row()];
     row.alerts = value.toInt() == Qt::Checked;
     changed(index.row(), Symbol, Symbol);
-    Q_EMIT alertsSwitched(row.symbol, row.alerts);
+    Q_EMIT alertsSwitched(row.instrument.symbol(), row.alerts);
     return true;
 }
 
-void LevelBoardModel::setSymbols(const QStringList &symbols, const QStringList &alertsOff)
+void LevelBoardModel::setInstruments(const QList<Instrument> &instruments, const QStringList &alertsOff)
 {
     QList<BoardRow> kept;
-    for (const QString &symbol : symbols) {
-        const int known = rowOf(symbol);
+    for (const Instrument &instrument : instruments) {
+        const int known = rowOf(instrument.symbol());
         BoardRow row = known >= 0 ? rows.at(known) : BoardRow();
-        row.symbol = symbol;
-        row.alerts = !alertsOff.contains(symbol);
+        row.instrument = instrument;
+        row.alerts = !alertsOff.contains(instrument.symbol());
         row.texts = texts(row);
         kept.append(row);
     }
@@ -206,18 +234,26 @@ void LevelBoardModel::setSymbols(const QStringList &symbols, const QStringList &
     endResetModel();
 }
 
+QList<Instrument> LevelBoardModel::instruments() const
+{
+    QList<Instrument> all;
+    for (const BoardRow &row : rows)
+        all.append(row.instrument);
+    return all;
+}
+
 QStringList LevelBoardModel::symbols() const
 {
     QStringList all;
     for (const BoardRow &row : rows)
-        all.append(row.symbol);
+        all.append(row.instrument.symbol());
     return all;
 }
 
 int LevelBoardModel::rowOf(const QString &symbol) const
 {
     for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).symbol == symbol)
+        if (rows.at(i).instrument.symbol() == symbol)
             return i;
     }
     return -1;
@@ -268,19 +304,27 @@ void LevelBoardModel::setPrice(int index, const LivePrice &price)
     Q_EMIT dataChanged(this->index(index, Ladder), this->index(index, Ladder));
 }
 
+void LevelBoardModel::setState(int index, Market::State state, const QDateTime &opening)
+{
+    BoardRow &row = rows[index];
+    if (row.state == state && row.opening == opening)
+        return;
+    row.state = state;
+    row.opening = opening;
+    changed(index, State, State);
+}
+
 void LevelBoardModel::mark(int index)
 {
     rows[index].marked = true;
     changed(index);
 }
 
-void LevelBoardModel::unmarkAll()
+void LevelBoardModel::unmark(int index)
 {
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).marked) {
-            rows[i].marked = false;
-            changed(i);
-        }
+    if (rows.at(index).marked) {
+        rows[index].marked = false;
+        changed(index);
     }
 }
 

@@ -3,7 +3,9 @@
 
 #include "board/levelalerts.h"
 #include "board/pivotlevel.h"
+#include "quotes/instrument.h"
 #include "quotes/levelrecord.h"
+#include "quotes/market.h"
 #include "quotes/quoteanswer.h"
 
 #include <QAbstractTableModel>
@@ -11,10 +13,15 @@
 
 #include <optional>
 
-// One stock on the board: its levels, where they come from, and its last price.
+// One symbol on the board: its levels, where they come from, its market's
+// state and its last price.
 struct BoardRow
 {
-    QString symbol;
+    Instrument instrument;
+    // Whether its market trades, as of the watch's last look at the clock.
+    Market::State state = Market::Closed;
+    // When its market opens next, while it is not open.
+    QDateTime opening;
     bool alerts = true;
     // The bar the levels come from; its date names the session.
     std::optional<PriceBar> bar;
@@ -50,7 +57,7 @@ class LevelBoardModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { Symbol, Session, Last, Time, Change, Below, Above, Ladder, ColumnCount };
+    enum Column { Symbol, Session, State, Last, Time, Change, Below, Above, Ladder, ColumnCount };
 
     explicit LevelBoardModel(QObject *parent = nullptr);
 
@@ -61,9 +68,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    // Rows of symbols still there keep what they have; alertsOff names the
-    // symbols whose alerts are switched off.
-    void setSymbols(const QStringList &symbols, const QStringList &alertsOff);
+    // Rows of instruments still there keep what they have; alertsOff names
+    // the symbols whose alerts are switched off.
+    void setInstruments(const QList<Instrument> &instruments, const QStringList &alertsOff);
+    QList<Instrument> instruments() const;
     QStringList symbols() const;
     const BoardRow &row(int index) const { return rows.at(index); }
     // -1 when the symbol has no row.
@@ -73,9 +81,11 @@ public:
     void setRecord(int index, const QList<PriceBar> &history, const LevelRecord &record);
     void setProblem(int index, QuoteFailure problem);
     void setPrice(int index, const LivePrice &price);
+    // The market's state at the time, and its next opening if it is not open.
+    void setState(int index, Market::State state, const QDateTime &opening);
     void mark(int index);
-    // A new session: no row is marked.
-    void unmarkAll();
+    // A new session of the row's market: the row is not marked.
+    void unmark(int index);
 
     static Neighbours neighbours(const PivotLevels &levels, double price);
     // A moment as the board writes it, in the desktop's zone: the time of
@@ -87,6 +97,7 @@ Q_SIGNALS:
 
 private:
     QString display(const BoardRow &row, int column) const;
+    static QString stateTip(const BoardRow &row);
     QStringList texts(const BoardRow &row) const;
     QString neighbour(const BoardRow &row, const PivotLevel *level, const QString &beyond) const;
     // What the record says of the level nearest the price below or above:

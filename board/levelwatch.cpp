@@ -3,7 +3,6 @@
 #include "board/pivotscript.h"
 #include "common/storedtable.h"
 #include "core/config.h"
-#include "quotes/exchangecalendar.h"
 #include "quotes/quoteprovider.h"
 #include "quotes/quoteservice.h"
 
@@ -111,41 +110,55 @@ void LevelWatch::activate()
     if (active() && !started) {
         started = true;
         reloadSymbols();
-        session = ExchangeCalendar::today(clock());
+        sessions = todays();
     }
     reschedule();
 }
 
 void LevelWatch::reloadSymbols()
 {
-    const QStringList before = rows.symbols();
-    rows.setSymbols(StoredTable::symbols(), Config::get(Config::BoardAlertsOff).toStringList());
+    const QList<Instrument> before = rows.instruments();
+    QList<Instrument> instruments;
+    QList<const Market *> markets;
+    for (const QString &typed : StoredTable::symbols()) {
+        instruments.append(Instrument::fromTyped(typed));
+        if (!markets.contains(&instruments.last().market()))
+            markets.append(&instruments.last().market());
+    }
+    rows.setInstruments(instruments, Config::get(Config::BoardAlertsOff).toStringList());
     schedule.setSymbolCount(rows.rowCount());
+    schedule.setMarkets(markets);
     cursor = 0;
-    for (const QString &symbol : rows.symbols()) {
-        if (!before.contains(symbol))
-            fetchLevels(symbol);
+    for (const Instrument &instrument : instruments) {
+        if (!before.contains(instrument))
+            fetchLevels(instrument);
     }
     reschedule();
 }
 
 void LevelWatch::fetchAllLevels()
 {
-    for (const QString &symbol : rows.symbols())
-        fetchLevels(symbol);
+    for (const Instrument &instrument : rows.instruments())
+        fetchLevels(instrument);
 }
 
 // The levels and their record come from the chosen period's bar and its
 // history; the change from the last session's close. One request to the
 // provider answers both.
-void LevelWatch::fetchLevels(const QString &symbol)
+void LevelWatch::fetchLevels(const Instrument &instrument)
 {
     const QuoteQuery::Period period = chosenPeriod;
-    const QuoteQuery query(symbol, period, QuoteQuery::WithHistory);
-    quotes->fetch(query, [this, symbol, period](const QuoteAnswer &answer) {
+    const QString symbol = instrument.symbol();
+    const QuoteQuery query(instrument, period, QuoteQuery::WithHistory);
+    quotes->fetch(query, [this, instrument, symbol, period](const QuoteAnswer &answer) {
         const int index = rows.rowOf(symbol);
         if (index < 0 || period != chosenPeriod)
             return;
+        if (answer.failure == QuoteFailure::NotServed) {
+            rows.setProblem(index, answer.failure);
+            Q_EMIT changed();
+            return;
+        }
         if (answer.failure != QuoteFailure::None) {
             rows.setProblem(index, answer.failure);
             failed(answer.failure);
@@ -153,7 +166,7 @@ void LevelWatch::fetchLevels(const QString &symbol)
         }
         const PriceBar bar = answer.bars.first();
         const QList<PriceBar> history = answer.history;
-        quotes->fetch(QuoteQuery(symbol), [this, symbol, bar, history](const QuoteAnswer &day) {
+        quotes->fetch(QuoteQuery(instrument), [this, symbol, bar, history](const QuoteAnswer &day) {
             const int index = rows.rowOf(symbol);
             if (index < 0)
                 return;
@@ -169,11 +182,12 @@ void LevelWatch::fetchLevels(const QString &symbol)
 void LevelWatch::setLevels(int index, const PriceBar &bar, const QList<PriceBar> &history,
                            double previousClose)
 {
-    rows.setRecord(index, history, script().record(chosenMethod, history, chosenPeriod));
-    rows.setLevels(index, bar, script().levels(chosenMethod, bar), previousClose);
+    const Instrument instrument = rows.row(index).instrument;
+    rows.setRecord(index, history, script().record(chosenMethod, history, QuoteQuery(instrument, chosenPeriod)));
+    rows.setLevels(index, bar, script().levels(chosenMethod, bar, instrument.decimals()), previousClose);
     const BoardRow &row = rows.row(index);
     if (row.price.time.isValid())
-        crossings.update(row.symbol, ExchangeCalendar::today(row.price.time), row.levels, row.price);
+        crossings.update(instrument.symbol(), instrument.market().today(row.price.time), row.levels, row.price);
 }
 
 void LevelWatch::recomputeLevels()
@@ -186,13 +200,34 @@ void LevelWatch::recomputeLevels()
     Q_EMIT changed();
 }
 
-// A new session brings new levels, and none of its rows has crossed one yet.
-void LevelWatch::startSession()
+// Each market's session at now, by the market.
+QHash<const Market *, QDate> LevelWatch::todays() const
 {
-    session = ExchangeCalendar::today(clock());
-    alerts.clear();
-    rows.unmarkAll();
-    fetchAllLevels();
+    QHash<const Market *, QDate> days;
+    const QDateTime now = clock();
+    for (const Instrument &instrument : rows.instruments())
+        days.insert(&instrument.market(), instrument.market().today(now));
+    return days;
+}
+
+// A market's new session brings its symbols new levels, and none of their
+// rows has crossed one yet; alerts of the markets still in their session
+// stay.
+void LevelWatch::startSessions(const QHash<const Market *, QDate> &now)
+{
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const Instrument instrument = rows.row(i).instrument;
+        const Market *market = &instrument.market();
+        if (sessions.value(market) == now.value(market))
+            continue;
+        rows.unmark(i);
+        for (int a = alerts.size() - 1; a >= 0; --a) {
+            if (alerts.at(a).symbol == instrument.symbol())
+                alerts.removeAt(a);
+        }
+        fetchLevels(instrument);
+    }
+    sessions = now;
 }
 
 void LevelWatch::refreshNow()
@@ -214,7 +249,7 @@ void LevelWatch::retryLevels()
     for (int i = 0; i < rows.rowCount(); ++i) {
         const BoardRow &row = rows.row(i);
         if (!row.bar && row.problem != QuoteFailure::UnknownSymbol && row.problem != QuoteFailure::ShortHistory)
-            fetchLevels(row.symbol);
+            fetchLevels(row.instrument);
     }
 }
 
@@ -224,11 +259,18 @@ std::shared_ptr<const QuoteProvider> LevelWatch::liveSource() const
     return source && source->hasLivePrices() ? source : nullptr;
 }
 
-// The symbols the next request names: all of them where the provider asks
-// one request for any number, else the next ones in turn.
+// The symbols the next request names: those whose market trades (all of
+// them while none does), all of them where the provider asks one request for
+// any number, else the next ones in turn.
 QStringList LevelWatch::nextBatch()
 {
-    const QStringList symbols = rows.symbols();
+    QStringList symbols;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.row(i).state == Market::Open)
+            symbols << rows.row(i).instrument.symbol();
+    }
+    if (symbols.isEmpty())
+        symbols = rows.symbols();
     QStringList batch;
     for (int i = 0; i < qMin(schedule.batchSize(), symbols.size()); ++i)
         batch << symbols.at((cursor + i) % symbols.size());
@@ -238,8 +280,10 @@ QStringList LevelWatch::nextBatch()
 
 void LevelWatch::refresh()
 {
-    if (ExchangeCalendar::today(clock()) != session)
-        startSession();
+    showStates();
+    const QHash<const Market *, QDate> now = todays();
+    if (now != sessions)
+        startSessions(now);
     limitedUntil = QDateTime();
     if (liveSource() && rows.rowCount() > 0) {
         const QStringList batch = nextBatch();
@@ -251,16 +295,20 @@ void LevelWatch::refresh()
 
 void LevelWatch::livePrices(const QStringList &batch, const LiveAnswer &answer)
 {
-    if (answer.failure != QuoteFailure::None)
-        return failed(answer.failure);
-    if (!failure.isEmpty()) {
+    // Of the requests for several kinds of market, one may fail and the
+    // others still bring prices.
+    if (answer.failure != QuoteFailure::None) {
+        failed(answer.failure);
+        if (answer.quotes.isEmpty())
+            return;
+    } else if (!failure.isEmpty()) {
         qWarning().noquote() << "Level board: prices again";
         failure.clear();
         retryLevels();
     }
     QList<Crossing> found;
     for (const QString &symbol : batch) {
-        const auto quote = answer.quotes.constFind(QuoteQuery(symbol).symbol());
+        const auto quote = answer.quotes.constFind(symbol);
         unpriced.remove(symbol);
         if (quote == answer.quotes.cend()) {
             unpriced.insert(symbol);
@@ -281,9 +329,11 @@ QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price
         return {};
     rows.setPrice(index, price);
     const BoardRow &row = rows.row(index);
-    const QList<Crossing> found = crossings.update(symbol, ExchangeCalendar::today(price.time), row.levels, price);
+    QList<Crossing> found = crossings.update(symbol, row.instrument.market().today(price.time), row.levels, price);
     if (!row.alerts)
         return {};
+    for (Crossing &crossing : found)
+        crossing.decimals = row.instrument.decimals();
     for (const Crossing &crossing : found) {
         rows.mark(index);
         alerts.prepend(crossing);
@@ -318,9 +368,20 @@ void LevelWatch::timeUp()
 
 void LevelWatch::reschedule()
 {
+    showStates();
     if (const auto source = liveSource())
         schedule.setProvider({source->rateLimit(), source->dailyLimit()}, source->chargesLivePerSymbol());
-    const QDateTime next = nextRefresh();
+    // The rows' markets are looked at again when one of them opens, pauses
+    // or closes, whether or not a refresh is due then.
+    QDateTime next = nextRefresh();
+    if (active()) {
+        const QDateTime now = clock();
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const QDateTime change = rows.row(i).instrument.market().nextChange(now);
+            if (next.isNull() || change < next)
+                next = change;
+        }
+    }
     if (next.isNull()) {
         timer.stop();
     } else {
@@ -329,12 +390,24 @@ void LevelWatch::reschedule()
     Q_EMIT changed();
 }
 
+// Each row's market as it stands now; looked at whenever the watch looks at
+// the clock.
+void LevelWatch::showStates()
+{
+    const QDateTime now = clock();
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const Market &market = rows.row(i).instrument.market();
+        const Market::State state = market.stateAt(now);
+        rows.setState(i, state, state == Market::Open ? QDateTime() : market.nextOpening(now));
+    }
+}
+
 // Without live prices, only a new session's levels are fetched.
 QDateTime LevelWatch::nextRefresh() const
 {
     if (!active())
         return QDateTime();
-    return liveSource() ? schedule.next() : RefreshSchedule::nextOpening(clock());
+    return liveSource() ? schedule.next() : schedule.nextOpening(clock());
 }
 
 QString LevelWatch::status() const
@@ -348,6 +421,17 @@ QString LevelWatch::status() const
         parts << tr("Live prices need Tiingo or Twelve Data");
     if (!failure.isEmpty())
         parts << failure;
+    // Which sources have the markets the chosen one does not serve.
+    QStringList others;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const BoardRow &row = rows.row(i);
+        const QString text = row.problem == QuoteFailure::NotServed
+                                 ? quotes->reason(row.problem, row.instrument)
+                                 : QString();
+        if (!text.isEmpty() && !others.contains(text))
+            others << text;
+    }
+    parts += others;
     if (!unpriced.isEmpty()) {
         QStringList symbols = unpriced.values();
         symbols.sort();
@@ -356,8 +440,8 @@ QString LevelWatch::status() const
     if (limitedUntil.isValid())
         parts << tr("Limit reached: the next refresh can go at %1").arg(LevelBoardModel::clockTime(limitedUntil));
     const QDateTime now = clock();
-    if (!RefreshSchedule::inSession(now))
-        parts << tr("Market closed: the session opens %1").arg(LevelBoardModel::clockTime(RefreshSchedule::nextOpening(now)));
+    if (rows.rowCount() > 0 && !schedule.inSession(now))
+        parts << tr("Market closed: the session opens %1").arg(LevelBoardModel::clockTime(schedule.nextOpening(now)));
     QDateTime newest;
     for (int i = 0; i < rows.rowCount(); ++i)
         newest = qMax(newest, rows.row(i).price.time);

@@ -6,6 +6,7 @@
 #include "board/refreshschedule.h"
 #include "quotes/quotequery.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPair>
 #include <QSet>
@@ -81,11 +82,13 @@ private:
     void activate();
     // Made on first use: only a board that is used needs the script.
     const PivotScript &script() const;
-    void fetchLevels(const QString &symbol);
+    void fetchLevels(const Instrument &instrument);
     void fetchAllLevels();
     void setLevels(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose);
     void recomputeLevels();
-    void startSession();
+    QHash<const Market *, QDate> todays() const;
+    void startSessions(const QHash<const Market *, QDate> &now);
+    void showStates();
     // Levels that failed for a passing reason are asked for again: by F5,
     // and once the provider answers again after a failure.
     void retryLevels();
@@ -115,8 +118,8 @@ private:
     bool soundOn = false;
     bool shown = false;
     bool started = false;
-    // The exchange's date of the session the rows' marks and alerts belong to.
-    QDate session;
+    // Each market's session the rows' marks and alerts belong to.
+    QHash<const Market *, QDate> sessions;
     QList<Crossing> alerts;
     // Why the last request failed, with the provider's name; empty after a success.
     QString failure;

@@ -6,7 +6,7 @@
 
 // One level of a pivot method as the methods page shows it: its key there
 // ("R1"), its name ("First Resistance"), its value, and the value written
-// as the page writes it (three decimals).
+// as the page writes it (to the instrument's decimals).
 struct PivotLevel
 {
     QString key;

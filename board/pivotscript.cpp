@@ -76,7 +76,7 @@ QList<QPair<QString, QString>> PivotScript::methods() const
     return found;
 }
 
-PivotLevels PivotScript::levels(const QString &method, const PriceBar &bar) const
+PivotLevels PivotScript::levels(const QString &method, const PriceBar &bar, int decimals) const
 {
     const QJSValue values = global("pivotLevels")
                                 .call({method, bar.open, bar.high, bar.low, bar.close});
@@ -91,7 +91,7 @@ PivotLevels PivotScript::levels(const QString &method, const PriceBar &bar) cons
             continue;
         const QJSValue value = values.property(key);
         levels.append({key, labels.property(key).toString(), value.toNumber(),
-                       format.call({value}).toString()});
+                       format.call({value, decimals}).toString()});
     }
     return levels;
 }
@@ -130,9 +130,9 @@ QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<P
 }
 
 LevelRecord PivotScript::record(const QString &method, const QList<PriceBar> &history,
-                                QuoteQuery::Period period) const
+                                const QuoteQuery &query) const
 {
-    return LevelRecord(history, period, [this, &method](const QList<PriceBar> &bars) {
+    return LevelRecord(history, query, [this, &method](const QList<PriceBar> &bars) {
         return series(method, bars);
     });
 }
@@ -140,12 +140,12 @@ LevelRecord PivotScript::record(const QString &method, const QList<PriceBar> &hi
 // The sessions are picked once, and the levels drawn in one call, for all
 // the methods.
 QList<QPair<QString, LevelRecord>> PivotScript::records(const QList<PriceBar> &history,
-                                                        QuoteQuery::Period period) const
+                                                        const QuoteQuery &query) const
 {
     QStringList keys;
     for (const auto &method : methods())
         keys << method.first;
-    const LevelRecord::Window window = LevelRecord::window(history, period);
+    const LevelRecord::Window window = LevelRecord::window(history, query);
     const QList<LevelSeries> drawn = series(keys, window.before);
     QList<QPair<QString, LevelRecord>> all;
     for (int m = 0; m < keys.size(); ++m)

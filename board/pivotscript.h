@@ -22,18 +22,20 @@ public:
     // Each method's key and name, in the page's order.
     QList<QPair<QString, QString>> methods() const;
     // The method's levels from a bar, from the highest resistance down as
-    // the page lists them; none when the bar lacks a price the method needs.
-    PivotLevels levels(const QString &method, const PriceBar &bar) const;
+    // the page lists them, written to decimals; none when the bar lacks a
+    // price the method needs.
+    PivotLevels levels(const QString &method, const PriceBar &bar, int decimals) const;
     // The method's levels from each of the bars, unrounded.
     LevelSeries series(const QString &method, const QList<PriceBar> &bars) const;
     // The same for several methods at once, in their order.
     QList<LevelSeries> series(const QStringList &methods, const QList<PriceBar> &bars) const;
-    // The record of the method's levels over a period's history.
+    // The record of the method's levels over the history of the query's
+    // instrument and period.
     LevelRecord record(const QString &method, const QList<PriceBar> &history,
-                       QuoteQuery::Period period) const;
+                       const QuoteQuery &query) const;
     // Every method's, by its key, in the page's order.
     QList<QPair<QString, LevelRecord>> records(const QList<PriceBar> &history,
-                                               QuoteQuery::Period period) const;
+                                               const QuoteQuery &query) const;
 
 private:
     // The engine with the scripts read.

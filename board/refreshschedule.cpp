@@ -1,6 +1,6 @@
 #include "board/refreshschedule.h"
 
-#include "quotes/exchangecalendar.h"
+#include <algorithm>
 
 RefreshSchedule::RefreshSchedule(const Clock &clock)
     : clock(clock ? clock : [] { return QDateTime::currentDateTimeUtc(); })
@@ -18,6 +18,11 @@ void RefreshSchedule::setSymbolCount(int count)
     symbols = count;
 }
 
+void RefreshSchedule::setMarkets(const QList<const Market *> &symbolMarkets)
+{
+    markets = symbolMarkets;
+}
+
 int RefreshSchedule::share(const RateLimit &limit) const
 {
     return limit.requests - qMin(qMax(2 * symbols, limit.requests / 4), limit.requests / 2);
@@ -25,10 +30,19 @@ int RefreshSchedule::share(const RateLimit &limit) const
 
 qint64 RefreshSchedule::spacing(const RateLimit &limit, int credits) const
 {
-    const QDate today = ExchangeCalendar::today(clock());
-    const qint64 session = ExchangeCalendar::openingOf(today).msecsTo(ExchangeCalendar::closeOf(today));
-    const qint64 span = qMin(qint64(limit.windowMs), session);
+    const qint64 span = qMin(qint64(limit.windowMs), sessionMs());
     return (span * credits + share(limit) - 1) / share(limit);
+}
+
+qint64 RefreshSchedule::sessionMs() const
+{
+    const QDateTime now = clock();
+    qint64 longest = 0;
+    for (const Market *market : markets) {
+        const QDate today = market->today(now);
+        longest = qMax(longest, market->openingOf(today).msecsTo(market->closeOf(today)));
+    }
+    return longest;
 }
 
 int RefreshSchedule::batchSize() const
@@ -98,18 +112,19 @@ void RefreshSchedule::record(int count)
         spent.append(now);
 }
 
-bool RefreshSchedule::inSession(const QDateTime &at)
+bool RefreshSchedule::inSession(const QDateTime &at) const
 {
-    const QDate day = ExchangeCalendar::today(at);
-    return ExchangeCalendar::isSession(day) && at >= ExchangeCalendar::openingOf(day)
-           && at < ExchangeCalendar::closeOf(day);
+    return std::any_of(markets.begin(), markets.end(),
+                       [&at](const Market *market) { return market->stateAt(at) == Market::Open; });
 }
 
-QDateTime RefreshSchedule::nextOpening(const QDateTime &after)
+QDateTime RefreshSchedule::nextOpening(const QDateTime &after) const
 {
-    const QDate day = ExchangeCalendar::today(after);
-    const QDateTime opening = ExchangeCalendar::openingOf(day);
-    if (ExchangeCalendar::isSession(day) && after < opening)
-        return opening.toUTC();
-    return ExchangeCalendar::openingOf(ExchangeCalendar::sessionAfter(day)).toUTC();
+    QDateTime first;
+    for (const Market *market : markets) {
+        const QDateTime opening = market->nextOpening(after);
+        if (first.isNull() || opening < first)
+            first = opening;
+    }
+    return first;
 }

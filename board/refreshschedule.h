@@ -1,6 +1,7 @@
 #ifndef REFRESHSCHEDULE_H
 #define REFRESHSCHEDULE_H
 
+#include "quotes/market.h"
 #include "quotes/ratelimiter.h"
 
 #include <QDateTime>
@@ -8,8 +9,8 @@
 
 #include <functional>
 
-// When the board asks for live prices: only while the exchange's regular
-// session runs, and as often as the provider's limit allows once room is
+// When the board asks for live prices: only while the regular session of a
+// market of its symbols runs, and as often as the provider's limit allows once room is
 // left for the daily bars that the board and the pages fetch within the same
 // limit. The board's own requests, by the clock or by F5, never spend more
 // than its share of the limit in any window.
@@ -25,6 +26,8 @@ public:
     // names; otherwise one, whatever it names.
     void setProvider(const QList<RateLimit> &limits, bool creditPerSymbol);
     void setSymbolCount(int count);
+    // The markets of the symbols, each once; they outlive the schedule.
+    void setMarkets(const QList<const Market *> &markets);
 
     // Symbols one request names: all of them, unless that would spend more
     // than the board's share at once.
@@ -42,10 +45,10 @@ public:
     // A request goes now.
     void record(int symbols);
 
-    // The exchange's regular session: 9:30 to 16:00 in New York on the
-    // days it trades.
-    static bool inSession(const QDateTime &at);
-    static QDateTime nextOpening(const QDateTime &after);
+    // Whether any of the markets trades at the time (a lunch break is no
+    // trading), and when the first of them opens next.
+    bool inSession(const QDateTime &at) const;
+    QDateTime nextOpening(const QDateTime &after) const;
 
 private:
     // Credits a window of limit that the board may spend: the limit less room
@@ -55,6 +58,8 @@ private:
     // The time a request of so many credits stands for under limit: its
     // share of the window, or of the session for a window longer than one.
     qint64 spacing(const RateLimit &limit, int credits) const;
+    // The longest of the markets' sessions today.
+    qint64 sessionMs() const;
     // How far the clock was set back (a time sync) since the last request:
     // the requests it puts in the future went, at the latest, just now.
     qint64 setBack() const;
@@ -63,6 +68,7 @@ private:
     QList<RateLimit> limits;
     bool perSymbol = false;
     int symbols = 0;
+    QList<const Market *> markets;
     // One entry a credit spent, in ms since the epoch; those older than any
     // window are dropped.
     QList<qint64> spent;

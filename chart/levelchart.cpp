@@ -24,10 +24,13 @@
 
 namespace {
 
-// Prices as a trader reads them; fractions of a cent only below a dollar.
-QString price(double value)
+// Prices as a trader reads them: to the cent, fractions of a cent only below
+// one, unless the market's levels go finer than thousandths (currency pairs),
+// which its prices then do too.
+QString price(double value, int decimals)
 {
-    return QString::number(value, 'f', value < 1 ? 4 : 2);
+    const int finest = 3;
+    return QString::number(value, 'f', decimals > finest ? decimals : value < 1 ? 4 : 2);
 }
 
 }
@@ -90,7 +93,7 @@ void LevelChart::fitRecord()
                        QStringLiteral("105")};
     int name = 0;
     for (const auto &choice : script.methods()) {
-        for (const PivotLevel &level : script.levels(choice.first, any))
+        for (const PivotLevel &level : script.levels(choice.first, any, 0))
             name = std::max(name, metrics.horizontalAdvance(level.name));
     }
     const int padding = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
@@ -127,7 +130,7 @@ void LevelChart::choosePeriod(const QString &key)
 
 QString LevelChart::symbol() const
 {
-    return QuoteQuery::normalised(ui->symbolBox->text());
+    return Instrument::fromTyped(ui->symbolBox->text()).symbol();
 }
 
 QString LevelChart::method() const
@@ -149,8 +152,9 @@ void LevelChart::remember()
 
 void LevelChart::open(const QString &symbolText, const QString &methodKey, const QString &periodKey)
 {
-    if (!QuoteQuery::normalised(symbolText).isEmpty())
-        ui->symbolBox->setText(QuoteQuery::normalised(symbolText));
+    const QString typed = Instrument::fromTyped(symbolText).symbol();
+    if (!typed.isEmpty())
+        ui->symbolBox->setText(typed);
     const int methodIndex = ui->methodBox->findData(methodKey);
     if (methodIndex >= 0)
         ui->methodBox->setCurrentIndex(methodIndex);
@@ -184,7 +188,7 @@ void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer)
     // is on its way.
     if (query.symbol() != symbol() || query.period() != period())
         return;
-    charted = query.symbol();
+    charted = query.instrument();
     bars = answer.history;
     if (answer.failure != QuoteFailure::None)
         ui->statusLabel->setText(quotes->reason(answer.failure));
@@ -194,13 +198,17 @@ void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer)
 void LevelChart::redraw()
 {
     const QString key = method();
-    const ChartHistory history =
-        ChartHistory::of(bars, [this, &key](const PriceBar &bar) { return script.levels(key, bar); });
+    ChartHistory history =
+        ChartHistory::of(bars, [this, &key](const PriceBar &bar) { return script.levels(key, bar, charted.decimals()); });
+    history.decimals = charted.decimals();
     ui->chart->setHistory(history, period());
-    ui->chart->setTitle(charted.isEmpty() ? QString()
+    // London's prices are in pence: the title says so.
+    const QString unit = charted.priceNote().isEmpty() ? QString() : QStringLiteral(" · ") + charted.priceNote();
+    ui->chart->setTitle(!charted.isValid() ? QString()
                                           : tr("%1 · %2 levels · %3")
-                                                .arg(charted, ui->methodBox->currentText(),
-                                                     ui->periodBox->currentText()));
+                                                    .arg(charted.symbol(), ui->methodBox->currentText(),
+                                                         ui->periodBox->currentText())
+                                                + unit);
     showLive();
     showRecord(history);
     if (bars.isEmpty())
@@ -208,7 +216,7 @@ void LevelChart::redraw()
     const int index = QuoteQuery::Periods.indexOf(period());
     const QStringList many = {tr("days"), tr("weeks"), tr("months")};
     ui->statusLabel->setText(tr("%1: %2 %3, %4 to %5")
-                                 .arg(charted)
+                                 .arg(charted.symbol())
                                  .arg(history.sessions.size())
                                  .arg(many.at(index),
                                       history.sessions.first().date.toString(Qt::ISODate),
@@ -218,7 +226,7 @@ void LevelChart::redraw()
 // As the methods page names its record, and each level with its colour there.
 void LevelChart::showRecord(const ChartHistory &history)
 {
-    const LevelRecord record = script.record(method(), bars, period());
+    const LevelRecord record = script.record(method(), bars, QuoteQuery(charted, period()));
     const int index = QuoteQuery::Periods.indexOf(period());
     const QStringList one = {tr("day"), tr("week"), tr("month")};
     const QStringList many = {tr("days"), tr("weeks"), tr("months")};
@@ -259,7 +267,7 @@ void LevelChart::showLive()
     const LevelBoardModel *rows = watch->model();
     for (int i = 0; i < rows->rowCount(); ++i) {
         const BoardRow &row = rows->row(i);
-        if (QuoteQuery::normalised(row.symbol) == charted && row.price.time.isValid())
+        if (row.instrument == charted && row.price.time.isValid())
             live = row.price.value;
     }
     ui->chart->setLive(live);
@@ -274,6 +282,7 @@ void LevelChart::showMark(int session)
     // As the methods page names where its prices come from.
     const QStringList source = {tr("Day of %1"), tr("Week ending %1"), tr("Month ending %1")};
     const ChartSession &shown = ui->chart->history().sessions.at(session);
+    const int decimals = ui->chart->history().decimals;
     QStringList reached;
     for (const PivotLevel &level : shown.reached())
         reached << level.name + QLatin1Char(' ') + level.text;
@@ -283,8 +292,8 @@ void LevelChart::showMark(int session)
     ui->markLabel->setText(tr("%1: open %2, high %3, low %4, close %5; %6")
                                .arg(source.at(QuoteQuery::Periods.indexOf(period()))
                                         .arg(shown.date.toString(Qt::ISODate)),
-                                    price(shown.open), price(shown.high), price(shown.low),
-                                    price(shown.close), levels));
+                                    price(shown.open, decimals), price(shown.high, decimals), price(shown.low, decimals),
+                                    price(shown.close, decimals), levels));
 }
 
 QString LevelChart::pictureName() const
@@ -292,7 +301,7 @@ QString LevelChart::pictureName() const
     const QList<ChartSession> &sessions = ui->chart->history().sessions;
     const QString last = sessions.isEmpty() ? QString() : sessions.last().date.toString(Qt::ISODate);
     QString name = QStringLiteral("%1 %2 %3 %4")
-                       .arg(charted, ui->methodBox->currentText(), ui->periodBox->currentText(), last);
+                       .arg(charted.symbol(), ui->methodBox->currentText(), ui->periodBox->currentText(), last);
     return name.simplified().replace(QLatin1Char('/'), QLatin1Char('-')) + QLatin1String(".png");
 }
 

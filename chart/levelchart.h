@@ -69,7 +69,7 @@ private:
     PivotScript script;
     // The period's bars shown, oldest first, and whose they are.
     QList<PriceBar> bars;
-    QString charted;
+    Instrument charted;
     QString saveFolder;
     QHash<QString, QColor> colours;
 };

@@ -13,9 +13,10 @@ public:
     RateLimit rateLimit() const override;
     RateLimit dailyLimit() const override;
     QString note() const override;
+    bool serves(const Instrument &instrument) const override;
     QNetworkRequest request(const QUrl &base, const QuoteQuery &query, const QString &key,
                             const QDate &today) const override;
-    QuoteAnswer read(int httpStatus, const QByteArray &body) const override;
+    QuoteAnswer read(const QuoteQuery &query, int httpStatus, const QByteArray &body) const override;
 };
 
 #endif // ALPHAVANTAGEPROVIDER_H

@@ -1,6 +1,6 @@
 #include "quotes/levelrecord.h"
 
-#include "quotes/exchangecalendar.h"
+#include "quotes/market.h"
 
 #include <QtNumeric>
 
@@ -36,8 +36,9 @@ int LevelRecord::longest(QuoteQuery::Period period)
 }
 
 // Newest first, until there are enough; each bar is read once.
-LevelRecord::Window LevelRecord::window(const QList<PriceBar> &history, QuoteQuery::Period period)
+LevelRecord::Window LevelRecord::window(const QList<PriceBar> &history, const QuoteQuery &query)
 {
+    const QuoteQuery::Period period = query.period();
     Window counted;
     counted.period = period;
     bool later = !history.isEmpty() && history.last().isPlausible();
@@ -50,13 +51,13 @@ LevelRecord::Window LevelRecord::window(const QList<PriceBar> &history, QuoteQue
         later = plausible;
     }
     if (!counted.before.isEmpty())
-        counted.first = ExchangeCalendar::sessionAfter(counted.before.first().date);
+        counted.first = query.instrument().market().sessionAfter(counted.before.first().date);
     return counted;
 }
 
-LevelRecord::LevelRecord(const QList<PriceBar> &history, QuoteQuery::Period period,
+LevelRecord::LevelRecord(const QList<PriceBar> &history, const QuoteQuery &query,
                          const LevelSource &levelsOf)
-    : LevelRecord(window(history, period), levelsOf)
+    : LevelRecord(window(history, query), levelsOf)
 {
 }
 

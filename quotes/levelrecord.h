@@ -56,12 +56,13 @@ public:
     // About a year: 250 days, 52 weeks or 24 months.
     static int longest(QuoteQuery::Period period);
 
-    // history: the period's bars, oldest first, the newest the one the
-    // levels shown come from (see QuoteAnswer::history).
-    static Window window(const QList<PriceBar> &history, QuoteQuery::Period period);
+    // history: the period's bars of the query's instrument, oldest first,
+    // the newest the one the levels shown come from (see
+    // QuoteAnswer::history).
+    static Window window(const QList<PriceBar> &history, const QuoteQuery &query);
 
     LevelRecord() = default;
-    LevelRecord(const QList<PriceBar> &history, QuoteQuery::Period period,
+    LevelRecord(const QList<PriceBar> &history, const QuoteQuery &query,
                 const LevelSource &levelsOf);
     // levels: those the method drew from each of the window's bars before.
     LevelRecord(const Window &window, const LevelSeries &levels);

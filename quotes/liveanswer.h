@@ -8,11 +8,13 @@
 #include <QString>
 
 // A price of the running session as the provider gives it: plain decimal
-// text, and when it was taken (null where the provider does not say).
+// text, when it was taken (null where the provider does not say), and the
+// session's open (null where the provider does not give it).
 struct LiveQuote
 {
     QString price;
     QDateTime time;
+    QString open;
 };
 
 // What a provider says to a request for several symbols' live prices: a

@@ -42,9 +42,11 @@ PriceBar merged(QList<PriceBar>::const_iterator first, QList<PriceBar>::const_it
 
 }
 
-PeriodAggregator::PeriodAggregator(QuoteQuery::Period period, const ExchangeCalendar &calendar)
+PeriodAggregator::PeriodAggregator(QuoteQuery::Period period, const Market &market,
+                                   const QString &providerId)
     : period(period)
-    , calendar(calendar)
+    , market(market)
+    , providerId(providerId)
 {
 }
 
@@ -68,14 +70,14 @@ QDate PeriodAggregator::lastDay(const QDate &day) const
 
 QDate PeriodAggregator::lastSession(const QDate &day) const
 {
-    return ExchangeCalendar::sessionOnOrBefore(lastDay(day));
+    return market.sessionOnOrBefore(lastDay(day));
 }
 
 QDate PeriodAggregator::lastEnded(const QDateTime &now) const
 {
-    const QDate today = ExchangeCalendar::today(now);
+    const QDate today = market.today(now);
     const QDate last = lastSession(today);
-    if (ExchangeCalendar::closeOf(last) <= now)
+    if (market.closeOf(last) <= now)
         return last;
     return lastSession(start(today).addDays(-1));
 }
@@ -132,14 +134,14 @@ QList<PriceBar> PeriodAggregator::history(QList<PriceBar>::const_iterator first,
 
 void PeriodAggregator::settle(QuoteAnswer &answer, const QDate &ended, const QDateTime &now) const
 {
-    const QDateTime published = calendar.publicationOf(ended);
+    const QDateTime published = market.publicationOf(ended, providerId);
     // A newer period's bar can exist once that period's last session closes.
-    const QDateTime next = ExchangeCalendar::closeOf(
-        lastSession(ExchangeCalendar::sessionAfter(lastDay(ended))));
+    const QDateTime next = market.closeOf(
+        lastSession(market.sessionAfter(lastDay(ended))));
     answer.provisional = answer.bars.first().date != ended || now < published;
     if (!answer.provisional)
         answer.until = next;
     else
-        answer.until = std::min(now.addSecs(ExchangeCalendar::ProvisionalSecs),
+        answer.until = std::min(now.addSecs(Market::ProvisionalSecs),
                                 now < published ? published : next);
 }

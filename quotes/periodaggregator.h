@@ -1,19 +1,21 @@
 #ifndef PERIODAGGREGATOR_H
 #define PERIODAGGREGATOR_H
 
-#include "quotes/exchangecalendar.h"
+#include "quotes/market.h"
 #include "quotes/quoteanswer.h"
 #include "quotes/quotequery.h"
 
 // The bar of a day, a week or a month made of a provider's daily bars, as
 // traders take it: the first session's open, the highest high, the lowest
 // low, the last session's close, dated by its last session. Weeks run Monday
-// to Sunday and months are calendar months, on the exchange's calendar;
-// sessions missing for holidays simply are not there.
+// to Sunday and months are calendar months of the market's session dates (a
+// currency week opens on Sunday evening with Monday's session); sessions
+// missing for holidays simply are not there.
 class PeriodAggregator
 {
 public:
-    PeriodAggregator(QuoteQuery::Period period, const ExchangeCalendar &calendar);
+    // market outlives the aggregator; providerId names whose bars they are.
+    PeriodAggregator(QuoteQuery::Period period, const Market &market, const QString &providerId);
 
     // The bar of the newest period that has ended at now, with until when it
     // stands. A bar of a session still forming is never used. Until the
@@ -48,7 +50,8 @@ private:
     void settle(QuoteAnswer &answer, const QDate &ended, const QDateTime &now) const;
 
     QuoteQuery::Period period;
-    ExchangeCalendar calendar;
+    const Market &market;
+    QString providerId;
 };
 
 #endif // PERIODAGGREGATOR_H

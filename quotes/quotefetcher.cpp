@@ -168,7 +168,7 @@ void QuoteFetcher::finish(const QString &id, QNetworkReply *reply)
     QuoteAnswer answer = QuoteAnswer::failed(transportFailure(reply));
     if (answer.failure == QuoteFailure::None) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer = done.job.provider->read(status, reply->readAll());
+        answer = done.job.provider->read(done.job.query, status, reply->readAll());
     }
     for (const Waiter &waiter : done.waiters)
         waiter.done(answer);

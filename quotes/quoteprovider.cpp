@@ -1,12 +1,16 @@
 #include "quotes/quoteprovider.h"
 
 #include "quotes/alphavantageprovider.h"
+#include "quotes/market.h"
 #include "quotes/tiingoprovider.h"
 #include "quotes/twelvedataprovider.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +34,12 @@ QString priceText(const QJsonValue &value, double divisor)
     while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
         text.chop(1);
     return text;
+}
+
+// Of two prices written as text, the larger (or the smaller).
+const QString &extreme(const QString &a, const QString &b, bool larger)
+{
+    return (b.toDouble() > a.toDouble()) == larger ? b : a;
 }
 
 }
@@ -56,6 +66,33 @@ QString QuoteProvider::note() const
     return QString();
 }
 
+QString QuoteProvider::unservedText(const Instrument &instrument) const
+{
+    if (serves(instrument) || !instrument.exchange())
+        return QString();
+    QStringList others;
+    for (const QString &other : ids()) {
+        const auto provider = create(other);
+        if (other != id() && provider->serves(instrument))
+            others << provider->name();
+    }
+    const QString market = ExchangeHours::name(*instrument.exchange());
+    if (others.size() > 1) {
+        return QCoreApplication::translate("QuoteProvider", "%1 has no %2 prices; %3 and %4 do")
+            .arg(name(), market, others.at(0), others.at(1));
+    }
+    return QCoreApplication::translate("QuoteProvider", "%1 has no %2 prices; %3 does")
+        .arg(name(), market, others.value(0));
+}
+
+QString QuoteProvider::currencyCut() const
+{
+    return QCoreApplication::translate("QuoteProvider",
+                                       "Currency sessions run from 17:00 to 17:00 New York time, "
+                                       "built from %1's hourly prices.")
+        .arg(name());
+}
+
 bool QuoteProvider::hasLivePrices() const
 {
     return false;
@@ -71,6 +108,29 @@ int QuoteProvider::liveCredits(int symbols) const
     return chargesLivePerSymbol() ? symbols : 1;
 }
 
+QList<QStringList> QuoteProvider::liveBatches(const QStringList &) const
+{
+    return {};
+}
+
+QList<QStringList> QuoteProvider::batchesBy(const QStringList &symbols,
+                                            const std::function<QString(const Instrument &)> &key)
+{
+    QStringList keys;
+    QList<QStringList> batches;
+    for (const QString &symbol : symbols) {
+        const QString batch = key(Instrument::fromTyped(symbol));
+        if (batch.isNull())
+            continue;
+        if (!keys.contains(batch)) {
+            keys << batch;
+            batches.append(QStringList());
+        }
+        batches[keys.indexOf(batch)] << symbol;
+    }
+    return batches;
+}
+
 QNetworkRequest QuoteProvider::liveRequest(const QUrl &, const QStringList &, const QString &) const
 {
     return QNetworkRequest();
@@ -82,13 +142,14 @@ LiveAnswer QuoteProvider::readLive(int, const QByteArray &, const QStringList &)
 }
 
 QNetworkRequest QuoteProvider::listRequest(QUrl url, const QString &parameter,
-                                           const QStringList &symbols, QChar separator,
-                                           const QByteArray &authorization)
+                                           const QStringList &tickers, const QByteArray &authorization)
 {
-    QStringList tickers;
-    for (const QString &symbol : symbols)
-        tickers << QuoteQuery::encoded(QuoteQuery(symbol).ticker(separator));
-    url.setQuery(parameter + QLatin1Char('=') + tickers.join(QLatin1Char(',')));
+    QStringList encoded;
+    for (const QString &ticker : tickers)
+        encoded << QuoteQuery::encoded(ticker);
+    const QString others = url.query(QUrl::FullyEncoded);
+    url.setQuery(parameter + QLatin1Char('=') + encoded.join(QLatin1Char(','))
+                 + (others.isEmpty() ? QString() : QLatin1Char('&') + others));
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", authorization);
     return request;
@@ -107,6 +168,13 @@ QDateTime QuoteProvider::timeOf(const QString &text)
     QString trimmed = text;
     trimmed.replace(fraction, QStringLiteral("\\1"));
     return QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+}
+
+QDateTime QuoteProvider::utcTimeOf(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    time.setTimeSpec(Qt::UTC);
+    return time;
 }
 
 QUrl QuoteProvider::endpoint(const QUrl &base, const QUrl &address, const QString &path)
@@ -160,4 +228,31 @@ QuoteFailure QuoteProvider::statusFailure(int httpStatus)
     default: return httpStatus >= 200 && httpStatus < 300 ? QuoteFailure::None
                                                             : QuoteFailure::BadAnswer;
     }
+}
+
+QList<PriceBar> QuoteProvider::sessionsOf(QList<Hour> hours, const Market &market)
+{
+    std::sort(hours.begin(), hours.end(),
+              [](const Hour &a, const Hour &b) { return a.start < b.start; });
+    QList<PriceBar> sessions;
+    for (const Hour &hour : qAsConst(hours)) {
+        const QDate session = market.today(hour.start);
+        if (!market.isSession(session))
+            continue;
+        PriceBar prices = hour.prices;
+        prices.date = session;
+        if (sessions.isEmpty() || sessions.last().date != session) {
+            sessions.append(prices);
+        } else {
+            PriceBar &bar = sessions.last();
+            bar.high = extreme(bar.high, prices.high, true);
+            bar.low = extreme(bar.low, prices.low, false);
+            bar.close = bar.close.isNull() ? QString() : prices.close;
+        }
+        if (!prices.isPlausible())
+            sessions.last().close = QString();
+    }
+    if (!sessions.isEmpty())
+        sessions.removeFirst();
+    return sessions;
 }

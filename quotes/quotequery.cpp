@@ -39,10 +39,15 @@ QString classSeparated(const QString &symbol, QChar separator)
 
 }
 
-QuoteQuery::QuoteQuery(const QString &symbol, Period period, Content content)
-    : sym(normalised(symbol))
+QuoteQuery::QuoteQuery(const Instrument &instrument, Period period, Content content)
+    : what(instrument)
     , per(period)
     , wanted(content)
+{
+}
+
+QuoteQuery::QuoteQuery(const QString &typed, Period period, Content content)
+    : QuoteQuery(Instrument::fromTyped(typed), period, content)
 {
 }
 
@@ -88,13 +93,9 @@ QString QuoteQuery::periodName() const
 
 QString QuoteQuery::ticker(QChar separator) const
 {
-    return classSeparated(sym, separator);
+    return classSeparated(what.symbol(), separator);
 }
 
-QString QuoteQuery::normalised(const QString &symbol)
-{
-    return classSeparated(symbol.simplified().toUpper(), QLatin1Char('.'));
-}
 
 QString QuoteQuery::encoded(const QString &text)
 {

@@ -1,14 +1,16 @@
 #ifndef QUOTEQUERY_H
 #define QUOTEQUERY_H
 
+#include "quotes/instrument.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
 
-// What a page asks the quote service for, read back out of its request: a
-// symbol in one form, whatever way it was typed, and a period.
+// What is asked of the quote service: an instrument, however it was typed,
+// and a period; also read back out of a page's request.
 class QuoteQuery
 {
 public:
@@ -32,12 +34,14 @@ public:
     // Nothing when the statement is not a quote query.
     static std::optional<QuoteQuery> fromRequest(const QUrl &url);
 
-    // The symbol is kept normalised(): the cache and the requests know it
-    // in that form only.
-    QuoteQuery(const QString &symbol = QString(), Period period = Daily,
+    QuoteQuery(const Instrument &instrument = Instrument(), Period period = Daily,
                Content content = BarOnly);
+    // What the trader typed, made an instrument: the cache and the requests
+    // know it in its one form only.
+    explicit QuoteQuery(const QString &typed, Period period = Daily, Content content = BarOnly);
 
-    QString symbol() const { return sym; }
+    const Instrument &instrument() const { return what; }
+    QString symbol() const { return what.symbol(); }
     Period period() const { return per; }
     bool withHistory() const { return wanted == WithHistory; }
     // Names the period in cache entries.
@@ -46,17 +50,12 @@ public:
     // separator ("BRK-B"), any other symbol as it is.
     QString ticker(QChar separator) const;
 
-    // Trimmed, in capitals, blanks inside made one; a class share as
-    // "BRK.B", whether typed "brk b", "BRK-B" or "BRK/B". Only A to E after
-    // the separator name a class (the letters US exchanges give classes);
-    // any other suffix names an exchange ("VOD.L", "TSCO.LON") and is kept.
-    static QString normalised(const QString &symbol);
     // Text the user typed, encoded so that it can neither end a path
     // segment, a parameter or a file name nor step out of its folder ("..").
     static QString encoded(const QString &text);
 
 private:
-    QString sym;
+    Instrument what;
     Period per;
     Content wanted;
 };

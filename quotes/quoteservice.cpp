@@ -2,7 +2,7 @@
 
 #include "core/config.h"
 #include "quotes/apikeystore.h"
-#include "quotes/exchangecalendar.h"
+#include "quotes/market.h"
 #include "quotes/periodaggregator.h"
 
 #include <QDebug>
@@ -27,12 +27,13 @@ QuoteAnswer settle(const QuoteJob &job, const QDateTime &now, const QuoteAnswer 
 {
     if (answer.failure != QuoteFailure::None)
         return answer;
-    const ExchangeCalendar calendar(job.provider->id());
+    const Instrument &instrument = job.query.instrument();
     QuoteAnswer asked;
     for (const QuoteQuery::Period period : QuoteQuery::Periods) {
-        const QuoteAnswer bar = PeriodAggregator(period, calendar).bar(answer.bars, now);
+        const QuoteAnswer bar =
+            PeriodAggregator(period, instrument.market(), job.provider->id()).bar(answer.bars, now);
         if (bar.failure == QuoteFailure::None)
-            cache.store(job.provider->id(), QuoteQuery(job.query.symbol(), period), now, bar);
+            cache.store(job.provider->id(), QuoteQuery(instrument, period), now, bar);
         if (period == job.query.period())
             asked = bar;
     }
@@ -47,13 +48,6 @@ QuoteFailure keyFailure(const std::optional<QString> &apiKey)
     if (!apiKey)
         return QuoteFailure::KeyringSilent;
     return apiKey->isEmpty() ? QuoteFailure::NoKey : QuoteFailure::None;
-}
-
-// No stock's symbol lacks a letter or digit; asking for "" or ".." would
-// only spend a request, or name another address.
-bool isTicker(const QString &symbol)
-{
-    return std::any_of(symbol.begin(), symbol.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 // Failures that are the provider's, not the symbol's: its other symbols
@@ -157,7 +151,7 @@ QuoteJob QuoteService::makeJob(const std::shared_ptr<const QuoteProvider> &provi
                                const QString &apiKey, const QuoteQuery &query,
                                const QDateTime &now) const
 {
-    return QuoteJob{provider, apiKey, addressOverride(), query, ExchangeCalendar::today(now),
+    return QuoteJob{provider, apiKey, addressOverride(), query, query.instrument().market().today(now),
                     provider->rateLimit()};
 }
 
@@ -189,8 +183,10 @@ std::optional<QString> QuoteService::keyFor(const QuoteQuery &query, QuoteFailur
 {
     const std::optional<QString> apiKey = storedKey();
     *failure = keyFailure(apiKey);
-    if (*failure == QuoteFailure::None && !isTicker(query.symbol()))
+    if (*failure == QuoteFailure::None && !query.instrument().isValid())
         *failure = QuoteFailure::UnknownSymbol;
+    if (*failure == QuoteFailure::None && !source->serves(query.instrument()))
+        *failure = QuoteFailure::NotServed;
     return apiKey;
 }
 
@@ -251,7 +247,7 @@ void QuoteService::warmUp(const QStringList &symbols)
     const QDateTime now = clock();
     for (const QString &symbol : symbols) {
         const QuoteQuery query(symbol);
-        if (!isTicker(symbol) || cache.find(source->id(), query, now))
+        if (!query.instrument().isValid() || !source->serves(query.instrument()) || cache.find(source->id(), query, now))
             continue;
         submit(makeJob(source, *apiKey, query, now), now, [](const QuoteAnswer &) {});
     }
@@ -286,14 +282,27 @@ void QuoteService::live(const QStringList &symbols, const LiveDone &done)
     const std::optional<QString> apiKey = storedKey();
     if (const QuoteFailure failure = keyFailure(apiKey); failure != QuoteFailure::None)
         return done(LiveAnswer::failed(failure));
-    QStringList asked;
-    for (const QString &symbol : symbols)
-        asked << QuoteQuery(symbol).symbol();
-    const LiveJob job{source, *apiKey, addressOverride(), asked, source->rateLimit()};
+    // A provider may need a request of its own for each kind of market; the
+    // answers are given as one, the first failure with them.
+    const QList<QStringList> batches = source->liveBatches(symbols);
+    if (batches.isEmpty())
+        return done(LiveAnswer());
+    const auto merged = std::make_shared<std::pair<int, LiveAnswer>>(int(batches.size()), LiveAnswer());
+    const LiveDone answered = onThreadOf<LiveAnswer>(this, [merged, done](const LiveAnswer &answer) {
+        LiveAnswer &all = merged->second;
+        for (auto quote = answer.quotes.cbegin(); quote != answer.quotes.cend(); ++quote)
+            all.quotes.insert(quote.key(), quote.value());
+        if (all.failure == QuoteFailure::None)
+            all.failure = answer.failure;
+        if (--merged->first == 0)
+            done(all);
+    });
     QuoteFetcher *target = fetcher;
-    const LiveDone answered = onThreadOf(this, done);
-    QMetaObject::invokeMethod(fetcher, [target, job, answered] { target->fetchLive(job, answered); },
-                              Qt::QueuedConnection);
+    for (const QStringList &batch : batches) {
+        const LiveJob job{source, *apiKey, addressOverride(), batch, source->rateLimit()};
+        QMetaObject::invokeMethod(fetcher, [target, job, answered] { target->fetchLive(job, answered); },
+                                  Qt::QueuedConnection);
+    }
 }
 
 void QuoteService::joinClick()
@@ -326,11 +335,28 @@ QString QuoteService::reason(QuoteFailure failure) const
                : describe(failure);
 }
 
+QString QuoteService::reason(QuoteFailure failure, const Instrument &instrument) const
+{
+    if (failure == QuoteFailure::NotServed && source)
+        return source->unservedText(instrument);
+    return reason(failure);
+}
+
+// A market the source does not serve is named with the sources that do,
+// one line for each market.
 QStringList QuoteService::failureLines() const
 {
     QStringList lines;
     for (auto failure = click.failures.cbegin(); failure != click.failures.cend(); ++failure) {
-        lines.append(naming(reason(failure.key()), failure.value()));
+        if (failure.key() != QuoteFailure::NotServed) {
+            lines.append(naming(reason(failure.key()), failure.value()));
+            continue;
+        }
+        QMap<QString, QStringList> byText;
+        for (const QString &symbol : failure.value())
+            byText[reason(failure.key(), Instrument::fromTyped(symbol))].append(symbol);
+        for (auto text = byText.cbegin(); text != byText.cend(); ++text)
+            lines.append(naming(text.key(), text.value()));
     }
     return lines;
 }

@@ -52,6 +52,9 @@ public:
     std::shared_ptr<const QuoteProvider> provider() const { return source; }
     // A failure as a trader reads it, named after the chosen source.
     QString reason(QuoteFailure failure) const;
+    // The same for the instrument: where the source has no prices of its
+    // market, which sources have.
+    QString reason(QuoteFailure failure, const Instrument &instrument) const;
 
     // Yesterday's bar for a page's request, with the failure if there is
     // none. Blocks the calling (GUI) thread at most for one request's time
@@ -64,8 +67,9 @@ public:
     // The bar for a query without waiting for it: from the cache at once,
     // else done runs on this thread when the provider has answered.
     void fetch(const QuoteQuery &query, const Done &done);
-    // Live prices of the running session for several symbols, in one
-    // request within the provider's rate limit; done runs on this thread.
+    // Live prices of the running session for several symbols, each in its
+    // one form (Instrument::symbol()), in one request within the provider's
+    // rate limit; done runs on this thread.
     // Fails at once where the source has none.
     void live(const QStringList &symbols, const LiveDone &done);
     // Asks a provider with a key not yet stored; done runs on this thread.

@@ -2,13 +2,14 @@
 
 #include "httpstub.h"
 #include "movingmarket.h"
-#include "quotes/exchangecalendar.h"
+#include "quotes/exchangehours.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -95,17 +96,22 @@ private:
     quint64 state = 88172645463325252ULL;
 };
 
+bool isSession(ExchangeHours::Exchange exchange, const QDate &day)
+{
+    return ExchangeHours::day(exchange, day).has_value();
+}
+
 // The sessions before the last six weeks, back to HistoryStart, made
 // backwards from the first of them: quiet months and wild ones, overnight
 // gaps of several percent now and then.
-QList<Bar> earlier(const QString &ticker)
+QList<Bar> earlier(const QString &seed, ExchangeHours::Exchange exchange, const QDate &first)
 {
-    Dice dice(ticker);
+    Dice dice(seed);
     QList<Bar> bars;
     double nextOpen = Recent[0].open;
     double swing = 0.01;
-    for (QDate day = Recent[0].date.addDays(-1); day >= HistoryStart; day = day.addDays(-1)) {
-        if (!ExchangeCalendar::isSession(day))
+    for (QDate day = first.addDays(-1); day >= HistoryStart; day = day.addDays(-1)) {
+        if (!isSession(exchange, day))
             continue;
         if (bars.isEmpty() || day.month() != bars.first().date.month())
             swing = 0.004 + 0.02 * (dice.roll() + 1) / 2;
@@ -120,13 +126,23 @@ QList<Bar> earlier(const QString &ticker)
     return bars;
 }
 
-// Every session of the stock, oldest first, split-adjusted.
-QList<Bar> history(const QString &ticker)
+// Every session of the stock, oldest first, split-adjusted: the last six
+// weeks' prices on the exchange's last sessions up to 12 March 2026 (New
+// York's are those of Recent), the stock's own before them. A stock of
+// another exchange is seeded with the exchange's identifier too.
+QList<Bar> history(const QString &ticker, ExchangeHours::Exchange exchange = ExchangeHours::NewYork)
 {
-    QList<Bar> bars = earlier(ticker);
-    for (const Bar &bar : Recent)
-        bars.append(bar);
-    return bars;
+    QList<Bar> recent;
+    QDate day = std::end(Recent)[-1].date;
+    for (auto bar = std::end(Recent); bar != std::begin(Recent); day = day.addDays(-1)) {
+        if (!isSession(exchange, day))
+            continue;
+        --bar;
+        recent.prepend(*bar);
+        recent.first().date = day;
+    }
+    const QString seed = exchange == ExchangeHours::NewYork ? ticker : ticker + ExchangeHours::mic(exchange);
+    return earlier(seed, exchange, recent.first().date) + recent;
 }
 
 // As traded: the prices before the split, undone.
@@ -210,12 +226,13 @@ QByteArray twelveDataError(Case what, const QString &symbol)
 }
 
 // The newest outputSize sessions, newest first.
-QByteArray twelveData(Case what, const QString &symbol, int outputSize = 0)
+QByteArray twelveData(Case what, const QString &symbol, int outputSize = 0,
+                      ExchangeHours::Exchange exchange = ExchangeHours::NewYork)
 {
     const QByteArray error = twelveDataError(what, symbol);
     if (!error.isEmpty())
         return json(error);
-    const QList<Bar> bars = history(symbol);
+    const QList<Bar> bars = history(symbol, exchange);
     QByteArrayList rows;
     for (int i = bars.size() - 1; i >= qMax(0, bars.size() - outputSize); --i) {
         const Bar &bar = bars.at(i);
@@ -223,14 +240,14 @@ QByteArray twelveData(Case what, const QString &symbol, int outputSize = 0)
                     + R"(","high":")" + fixed(bar.high, 5) + R"(","low":")" + fixed(bar.low, 5)
                     + R"(","close":")" + fixed(bar.close, 5) + R"(","volume":"3512000"})";
     }
-    return json(R"({"meta":{"symbol":")" + symbol.toUtf8()
-                + R"(","interval":"1day","currency":"USD","exchange_timezone":"America/New_York",)"
-                  R"("exchange":"NYSE","mic_code":"XNYS","type":"Common Stock"},"values":[)"
-                + rows.join(',') + R"(],"status":"ok"})");
+    return json(R"({"meta":{"symbol":")" + symbol.toUtf8() + R"(","interval":"1day","exchange_timezone":")"
+                + ExchangeHours::zone(exchange).id() + R"(","mic_code":")" + ExchangeHours::mic(exchange).toUtf8()
+                + R"(","type":"Common Stock"},"values":[)" + rows.join(',') + R"(],"status":"ok"})");
 }
 
 // The newest 100 sessions, or all of them for outputsize=full; as traded.
-QByteArray alphaVantage(Case what, const QString &symbol, bool full = false)
+QByteArray alphaVantage(Case what, const QString &symbol, bool full = false,
+                        ExchangeHours::Exchange exchange = ExchangeHours::NewYork)
 {
     switch (what) {
     case Case::Refused:
@@ -241,7 +258,7 @@ QByteArray alphaVantage(Case what, const QString &symbol, bool full = false)
         return json(R"({"Information":"Thank you for using Alpha Vantage! Our standard API rate limit is 25 requests per day."})");
     default: break;
     }
-    const QList<Bar> bars = history(symbol);
+    const QList<Bar> bars = history(symbol.section(QLatin1Char('.'), 0, 0), exchange);
     QByteArrayList days;
     for (int i = full ? 0 : qMax(0, bars.size() - 100); i < bars.size(); ++i) {
         const Bar bar = asTraded(bars.at(i));
@@ -256,6 +273,182 @@ QByteArray alphaVantage(Case what, const QString &symbol, bool full = false)
                   R"x("Time Series (Daily)":{)x" + days.join(',') + "}}");
 }
 
+// The currency and crypto pairs it knows, each from its price on
+// HistoryStart: currency pairs hour by hour through their week, from Sunday
+// 17:00 to Friday 17:00 New York time, crypto pairs day by day, every day of
+// the week; both up to the end of the session of 12 March 2026.
+struct Pair
+{
+    const char *base, *quote;
+    double start;
+    bool crypto;
+};
+
+const Pair Pairs[] = {
+    {"EUR", "USD", 1.085, false}, {"GBP", "USD", 1.27, false}, {"USD", "JPY", 149.2, false},
+    {"XAU", "USD", 2915, false},  {"XAG", "USD", 32.4, false}, {"BTC", "USD", 68250, true},
+    {"ETH", "USD", 3510, true},
+};
+
+const Pair *pairOf(const QString &base, const QString &quote)
+{
+    for (const Pair &pair : Pairs) {
+        if (base.compare(QLatin1String(pair.base), Qt::CaseInsensitive) == 0
+            && quote.compare(QLatin1String(pair.quote), Qt::CaseInsensitive) == 0)
+            return &pair;
+    }
+    return nullptr;
+}
+
+// "EUR/USD", "eurusd", "BTC/USD" as the providers write them.
+const Pair *pairNamed(const QString &name)
+{
+    const QString letters = QString(name).remove(QLatin1Char('/'));
+    return letters.size() == 6 ? pairOf(letters.left(3), letters.mid(3)) : nullptr;
+}
+
+QString pairName(const Pair &pair, const char *separator = "/")
+{
+    return QLatin1String(pair.base) + QLatin1String(separator) + QLatin1String(pair.quote);
+}
+
+// Five decimals for currencies worth little, fewer for yen, silver and gold, two for coins.
+int decimalsOf(const Pair &pair)
+{
+    return pair.start < 10 ? 5 : pair.start < 1000 ? 3 : 2;
+}
+
+struct PairBar
+{
+    QDateTime start; // an hour's, or a day's at 00:00 UTC
+    double open, high, low, close;
+};
+
+// One step of a walk from price: moves of up to swing either way.
+PairBar step(Dice &dice, const QDateTime &start, double price, double swing, int decimals)
+{
+    const auto round = [decimals](double value) {
+        const double scale = std::pow(10.0, decimals);
+        return std::round(value * scale) / scale;
+    };
+    const double open = round(price);
+    const double close = round(open * (1 + swing * dice.roll()));
+    const double high = round(std::max(open, close) * (1 + swing * (dice.roll() + 1) / 2));
+    const double low = round(std::min(open, close) * (1 - swing * (dice.roll() + 1) / 2));
+    return {start, open, high, low, close};
+}
+
+const QTimeZone &newYork()
+{
+    static const QTimeZone zone("America/New_York");
+    return zone;
+}
+
+const QDateTime &pairsEnd()
+{
+    static const QDateTime end(QDate(2026, 3, 12), QTime(17, 0), newYork());
+    return end;
+}
+
+// Whether an hour starting then is one of the currency week's: the day
+// runs to 17:00 New York time, and Saturday's and Sunday's are no days.
+bool inCurrencyWeek(const QDateTime &start)
+{
+    const QDateTime local = start.toTimeZone(newYork());
+    const QDate day = local.time() < QTime(17, 0) ? local.date() : local.date().addDays(1);
+    return day.dayOfWeek() < Qt::Saturday;
+}
+
+// Every hour of a currency pair or day of a crypto pair, oldest first.
+QList<PairBar> barsOf(const Pair &pair)
+{
+    static QMutex made;
+    static QHash<const Pair *, QList<PairBar>> known;
+    QMutexLocker lock(&made);
+    if (known.contains(&pair))
+        return known.value(&pair);
+    Dice dice(pairName(pair, ""));
+    QList<PairBar> bars;
+    double price = pair.start;
+    const qint64 stepSecs = pair.crypto ? 24 * 3600 : 3600;
+    const QDateTime end = pair.crypto ? QDateTime(pairsEnd().date().addDays(1), QTime(0, 0), Qt::UTC) : pairsEnd();
+    for (QDateTime start(HistoryStart, QTime(0, 0), Qt::UTC); start.addSecs(stepSecs) <= end;
+         start = start.addSecs(stepSecs)) {
+        if (!pair.crypto && !inCurrencyWeek(start))
+            continue;
+        bars.append(step(dice, start, price, pair.crypto ? 0.02 : 0.0008, decimalsOf(pair)));
+        price = bars.last().close;
+    }
+    known.insert(&pair, bars);
+    return bars;
+}
+
+QByteArray priceOf(double value, const Pair &pair)
+{
+    return QByteArray::number(value, 'f', decimalsOf(pair));
+}
+
+// Tiingo's hours from startDate (a year back without it), or its crypto
+// pair's days in its list.
+QByteArray tiingoPair(const Pair &pair, QDate startDate)
+{
+    if (!startDate.isValid())
+        startDate = pairsEnd().date().addYears(-1);
+    QByteArrayList rows;
+    const QList<PairBar> bars = barsOf(pair);
+    for (const PairBar &bar : bars) {
+        if (bar.start.date() < startDate)
+            continue;
+        rows << R"({"date":")" + bar.start.toString(Qt::ISODateWithMs).toLatin1() + R"(","ticker":")"
+                    + pairName(pair, "").toLower().toLatin1() + R"(","open":)" + priceOf(bar.open, pair)
+                    + R"(,"high":)" + priceOf(bar.high, pair) + R"(,"low":)" + priceOf(bar.low, pair)
+                    + R"(,"close":)" + priceOf(bar.close, pair)
+                    + (pair.crypto ? R"(,"volume":1250.5,"volumeNotional":85000000.0,"tradesDone":41000})" : "}");
+    }
+    if (!pair.crypto)
+        return json('[' + rows.join(',') + ']');
+    return json(R"([{"ticker":")" + pairName(pair, "").toLower().toLatin1() + R"(","baseCurrency":")"
+                + QByteArray(pair.base).toLower() + R"(","quoteCurrency":")" + QByteArray(pair.quote).toLower()
+                + R"(","priceData":[)" + rows.join(',') + "]}]");
+}
+
+// Twelve Data's newest outputSize hours (or days), newest first, in UTC.
+QByteArray twelveDataPair(const Pair &pair, int outputSize)
+{
+    const QList<PairBar> bars = barsOf(pair);
+    QByteArrayList rows;
+    for (int i = bars.size() - 1; i >= qMax(0, bars.size() - outputSize); --i) {
+        const PairBar &bar = bars.at(i);
+        const QString when = bar.start.toString(pair.crypto ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        rows << R"({"datetime":")" + when.toLatin1() + R"(","open":")" + priceOf(bar.open, pair) + R"(","high":")"
+                    + priceOf(bar.high, pair) + R"(","low":")" + priceOf(bar.low, pair) + R"(","close":")"
+                    + priceOf(bar.close, pair) + R"("})";
+    }
+    return json(R"({"meta":{"symbol":")" + pairName(pair).toLatin1() + R"(","interval":")"
+                + (pair.crypto ? "1day" : "1h") + R"(","exchange_timezone":"UTC","type":")"
+                + (pair.crypto ? "Digital Currency" : "Physical Currency") + R"("},"values":[)" + rows.join(',')
+                + R"(],"status":"ok"})");
+}
+
+// Alpha Vantage's newest hours, 100 or for outputsize=full 2,000, or all a
+// crypto pair's days; keyed by their times in UTC.
+QByteArray alphaVantagePair(const Pair &pair, bool full)
+{
+    const QList<PairBar> bars = barsOf(pair);
+    QByteArrayList rows;
+    const int first = pair.crypto ? 0 : qMax(0, bars.size() - (full ? 2000 : 100));
+    for (int i = first; i < bars.size(); ++i) {
+        const PairBar &bar = bars.at(i);
+        const QString when = bar.start.toString(pair.crypto ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        rows << '"' + when.toLatin1() + R"(":{"1. open":")" + priceOf(bar.open, pair) + R"(","2. high":")"
+                    + priceOf(bar.high, pair) + R"(","3. low":")" + priceOf(bar.low, pair) + R"(","4. close":")"
+                    + priceOf(bar.close, pair) + (pair.crypto ? R"(","5. volume":"1250.5"})" : R"("})");
+    }
+    const QByteArray series = pair.crypto ? "Time Series (Digital Currency Daily)" : "Time Series FX (60min)";
+    return json(R"({"Meta Data":{"2. From Symbol":")" + QByteArray(pair.base) + R"(","3. To Symbol":")"
+                + QByteArray(pair.quote) + R"(","7. Time Zone":"UTC"},")" + series + R"(":{)" + rows.join(',') + "}}");
+}
+
 // The key in an Authorization header of the given scheme ("Token "); a key
 // anywhere else is no key.
 QString keyIn(const QByteArray &authorization, const QByteArray &scheme)
@@ -264,16 +457,21 @@ QString keyIn(const QByteArray &authorization, const QByteArray &scheme)
                                             : QString();
 }
 
-// Plain tickers, and class shares only in the provider's own notation.
-bool knownTicker(Provider provider, const QString &ticker)
+// Plain tickers, and class shares only in the provider's own notation; at
+// other exchanges codes of letters and digits ("7203").
+bool knownTicker(Provider provider, const QString &ticker, ExchangeHours::Exchange exchange)
 {
+    static const QRegularExpression code(QStringLiteral("^[A-Z0-9]{1,10}$"));
+    if (exchange != ExchangeHours::NewYork)
+        return code.match(ticker).hasMatch();
     static const QRegularExpression plain(QStringLiteral("^[A-Z]{1,5}$"));
     const QString classShare = provider == Provider::TwelveData ? QStringLiteral("BRK.A")
                                                                 : QStringLiteral("BRK-A");
     return plain.match(ticker).hasMatch() || ticker == classShare;
 }
 
-Case caseFor(Provider provider, const QString &ticker, const QString &key, bool overLimit)
+Case caseFor(Provider provider, const QString &ticker, const QString &key, bool overLimit,
+             ExchangeHours::Exchange exchange = ExchangeHours::NewYork)
 {
     if (key != QLatin1String(ProviderStandIn::GoodKey))
         return Case::Refused;
@@ -287,9 +485,49 @@ Case caseFor(Provider provider, const QString &ticker, const QString &key, bool 
         return Case::Stall;
     if (ticker == QLatin1String("HUGE"))
         return Case::Huge;
-    if (ticker == QLatin1String("NOSUCH") || !knownTicker(provider, ticker))
+    if (ticker == QLatin1String("NOSUCH") || !knownTicker(provider, ticker, exchange))
         return Case::Unknown;
     return Case::Bars;
+}
+
+
+Case pairCase(const Pair *pair, const QString &key, bool overLimit)
+{
+    if (key != QLatin1String(ProviderStandIn::GoodKey))
+        return Case::Refused;
+    if (overLimit)
+        return Case::Limit;
+    return pair ? Case::Bars : Case::Unknown;
+}
+
+const ExchangeHours::Exchange Exchanges[] = {
+    ExchangeHours::London,  ExchangeHours::Xetra,  ExchangeHours::Paris, ExchangeHours::Amsterdam,
+    ExchangeHours::Zurich,  ExchangeHours::Toronto, ExchangeHours::Sydney, ExchangeHours::Tokyo,
+    ExchangeHours::HongKong, ExchangeHours::Mumbai,
+};
+
+// The exchange Twelve Data's mic_code names (Tokyo's is the Japan Exchange
+// Group's, XJPX); New York without one.
+std::optional<ExchangeHours::Exchange> exchangeOfMic(const QString &mic)
+{
+    if (mic.isEmpty())
+        return ExchangeHours::NewYork;
+    for (const ExchangeHours::Exchange exchange : Exchanges) {
+        if (mic == (exchange == ExchangeHours::Tokyo ? QStringLiteral("XJPX") : ExchangeHours::mic(exchange)))
+            return exchange;
+    }
+    return std::nullopt;
+}
+
+// The exchange of Alpha Vantage's suffix ("TSCO.LON"): the five it has;
+// New York for any other symbol.
+ExchangeHours::Exchange exchangeOfSuffix(const QString &symbol)
+{
+    static const QHash<QString, ExchangeHours::Exchange> suffixes{
+        {QStringLiteral("LON"), ExchangeHours::London}, {QStringLiteral("DEX"), ExchangeHours::Xetra},
+        {QStringLiteral("PAR"), ExchangeHours::Paris},  {QStringLiteral("AMS"), ExchangeHours::Amsterdam},
+        {QStringLiteral("TRT"), ExchangeHours::Toronto}};
+    return suffixes.value(symbol.section(QLatin1Char('.'), 1), ExchangeHours::NewYork);
 }
 
 }
@@ -443,38 +681,49 @@ void ProviderStandIn::setLivePrice(const QString &ticker, double price)
     livePrices.insert(ticker, price);
 }
 
-double ProviderStandIn::livePrice(const QString &ticker) const
+double ProviderStandIn::livePrice(const QString &ticker, double last) const
 {
     QMutexLocker lock(&mutex);
-    return livePrices.value(ticker, std::end(Recent)[-1].close);
+    return livePrices.value(ticker, last);
 }
 
 // Tiingo leaves out what it does not know; Twelve Data answers one symbol
-// alone, several each under its own name. A failure of the whole request
-// answers for all.
-QByteArray ProviderStandIn::liveAnswer(bool tiingo, const QStringList &tickers, const QString &key,
-                                       bool limited) const
+// alone, several each under its own name, its /quote with the session's
+// open (a stock's 172.4, a pair's its last bar's close). A failure of the
+// whole request answers for all.
+QByteArray ProviderStandIn::liveAnswer(Live form, const QStringList &tickers, const QString &key,
+                                       bool limited, ExchangeHours::Exchange exchange) const
 {
+    const bool tiingo = form == Live::Iex;
     const Provider provider = tiingo ? Provider::Tiingo : Provider::TwelveData;
     if (moving && tiingo && !limited && key == QLatin1String(GoodKey))
         return MovingMarket::tiingoLive(tickers, QDateTime::currentDateTimeUtc());
     const QDateTime now = QDateTime(QDate(2026, 3, 13), QTime(14, 0), Qt::UTC).addMSecs(clock.elapsed());
     QByteArrayList rows;
     for (const QString &ticker : tickers) {
-        const Case what = caseFor(provider, ticker, key, limited);
+        const Pair *pair = tiingo ? nullptr : pairNamed(ticker);
+        const Case what = pair || ticker.contains(QLatin1Char('/')) ? pairCase(pair, key, limited)
+                                                                     : caseFor(provider, ticker, key, limited, exchange);
         if (what == Case::Refused || what == Case::Limit)
             return tiingo ? ::tiingo(what, ticker) : twelveData(what, ticker);
         if (what == Case::Stall)
             return QByteArray();
         if (what == Case::Unknown && tiingo)
             continue;
+        const QByteArray price = pair ? priceOf(livePrice(pairName(*pair), barsOf(*pair).last().close), *pair)
+                                      : fixed(livePrice(ticker, std::end(Recent)[-1].close), 5);
+        const QByteArray open = pair ? priceOf(barsOf(*pair).last().close, *pair) : fixed(172.4, 5);
         QByteArray row = what == Case::Unknown ? twelveDataError(what, ticker)
-                                               : R"({"price":")" + fixed(livePrice(ticker), 5) + R"("})";
+                         : form == Live::Quote
+                             ? R"({"symbol":")" + ticker.toUtf8() + R"(","datetime":")" + now.date().toString(Qt::ISODate).toLatin1()
+                                   + R"(","open":")" + open + R"(","close":")" + price + R"(","last_quote_at":)"
+                                   + QByteArray::number(now.toSecsSinceEpoch()) + '}'
+                             : R"({"price":")" + price + R"("})";
         if (tiingo) {
             row = R"({"ticker":")" + ticker.toUtf8() + R"(","timestamp":")"
                   + now.toOffsetFromUtc(-4 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8()
                   + R"(123456-04:00","lastSaleTimestamp":null,"last":null,"tngoLast":)"
-                  + QByteArray::number(livePrice(ticker), 'g', 12) + R"(,"prevClose":172.1,"mid":null,"volume":null})";
+                  + QByteArray::number(livePrice(ticker, std::end(Recent)[-1].close), 'g', 12) + R"(,"prevClose":172.1,"open":172.4,"mid":null,"volume":null})";
         } else if (tickers.size() > 1) {
             row = '"' + ticker.toUtf8() + "\":" + row;
         }
@@ -483,6 +732,99 @@ QByteArray ProviderStandIn::liveAnswer(bool tiingo, const QStringList &tickers, 
     if (tiingo)
         return json('[' + rows.join(',') + ']');
     return json(tickers.size() > 1 ? '{' + rows.join(',') + '}' : rows.value(0));
+}
+
+// Tiingo's top of book of currency pairs, mid price between bid and ask;
+// or its crypto pairs' day so far, from the last day's close. What it does
+// not know it leaves out.
+QByteArray ProviderStandIn::tiingoPairLive(bool crypto, const QStringList &tickers, const QString &key,
+                                           bool limited) const
+{
+    const QDateTime now = QDateTime(QDate(2026, 3, 13), QTime(14, 0), Qt::UTC).addMSecs(clock.elapsed());
+    QByteArrayList rows;
+    for (const QString &ticker : tickers) {
+        const Pair *pair = pairNamed(ticker);
+        const Case what = pairCase(pair && pair->crypto == crypto ? pair : nullptr, key, limited);
+        if (what == Case::Refused || what == Case::Limit)
+            return tiingo(what, ticker);
+        if (what == Case::Unknown)
+            continue;
+        const double price = livePrice(pairName(*pair), barsOf(*pair).last().close);
+        const QByteArray name = ticker.toLower().toLatin1();
+        if (!crypto) {
+            rows << R"({"ticker":")" + name + R"(","quoteTimestamp":")"
+                        + now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1()
+                        + R"(000+00:00","bidPrice":)" + priceOf(price, *pair) + R"(,"bidSize":1000000.0,"askPrice":)"
+                        + priceOf(price, *pair) + R"(,"askSize":1000000.0,"midPrice":)" + priceOf(price, *pair) + '}';
+            continue;
+        }
+        const double open = barsOf(*pair).last().close;
+        rows << R"({"ticker":")" + name + R"(","baseCurrency":")" + QByteArray(pair->base).toLower()
+                    + R"(","quoteCurrency":")" + QByteArray(pair->quote).toLower() + R"(","priceData":[{"date":")"
+                    + now.date().toString(Qt::ISODate).toLatin1() + R"(T00:00:00+00:00","open":)" + priceOf(open, *pair)
+                    + R"(,"high":)" + priceOf(std::max(open, price), *pair) + R"(,"low":)"
+                    + priceOf(std::min(open, price), *pair) + R"(,"close":)" + priceOf(price, *pair)
+                    + R"(,"volume":310.5,"volumeNotional":21000000.0,"tradesDone":9000}]})";
+    }
+    return json('[' + rows.join(',') + ']');
+}
+
+// A currency or crypto pair's bars at any of the three, in its documented
+// form; nothing where the request is for a stock.
+std::optional<QByteArray> ProviderStandIn::pairAnswer(const QUrl &url, const QUrlQuery &query,
+                                                      const QByteArray &authorization, bool limited) const
+{
+    static const QRegularExpression fxPath(QStringLiteral("^/tiingo/fx/([^/]+)/prices$"));
+    const QString path = url.path();
+    const QString tiingoKey = keyIn(authorization, "Token ");
+    const QDate startDate = QDate::fromString(query.queryItemValue(QStringLiteral("startDate")), Qt::ISODate);
+    const QStringList tickers = query.queryItemValue(QStringLiteral("tickers"), QUrl::FullyDecoded).split(QLatin1Char(','));
+    if (path == QLatin1String("/tiingo/fx/top"))
+        return tiingoPairLive(false, tickers, tiingoKey, limited);
+    if (path == QLatin1String("/tiingo/crypto/prices") && !startDate.isValid())
+        return tiingoPairLive(true, tickers, tiingoKey, limited);
+    if (path == QLatin1String("/tiingo/crypto/prices") || fxPath.match(path).hasMatch()) {
+        const bool crypto = !fxPath.match(path).hasMatch();
+        const QString ticker = crypto ? tickers.value(0) : fxPath.match(path).captured(1);
+        const Pair *pair = pairNamed(ticker);
+        const Case what = pairCase(pair && pair->crypto == crypto ? pair : nullptr, tiingoKey, limited);
+        if (what == Case::Unknown && crypto)
+            return json("[]");
+        if (what != Case::Bars)
+            return tiingo(what, ticker);
+        if (query.queryItemValue(QStringLiteral("resampleFreq")) != QLatin1String(crypto ? "1day" : "1hour"))
+            return HttpStub::response(400, "application/json", R"({"detail":"resampleFreq: the stand-in serves 1hour and 1day"})");
+        return tiingoPair(*pair, startDate);
+    }
+    const QString symbol = query.queryItemValue(QStringLiteral("symbol"), QUrl::FullyDecoded);
+    if (path == QLatin1String("/time_series") && symbol.contains(QLatin1Char('/'))) {
+        const Pair *pair = pairNamed(symbol);
+        const Case what = pairCase(pair, keyIn(authorization, "apikey "), limited);
+        if (what != Case::Bars)
+            return twelveData(what, symbol);
+        const QString interval = query.queryItemValue(QStringLiteral("interval"));
+        if (interval != QLatin1String(pair->crypto ? "1day" : "1h"))
+            return json(R"({"code":400,"message":"**interval**: the stand-in serves 1h and 1day","status":"error"})");
+        return twelveDataPair(*pair, query.hasQueryItem(QStringLiteral("outputsize"))
+                                         ? query.queryItemValue(QStringLiteral("outputsize")).toInt()
+                                         : 30);
+    }
+    const QString function = query.queryItemValue(QStringLiteral("function"));
+    if (path == QLatin1String("/query")
+        && (function == QLatin1String("FX_INTRADAY") || function == QLatin1String("DIGITAL_CURRENCY_DAILY"))) {
+        const bool crypto = function == QLatin1String("DIGITAL_CURRENCY_DAILY");
+        const Pair *pair = crypto ? pairOf(symbol, query.queryItemValue(QStringLiteral("market")))
+                                  : pairOf(query.queryItemValue(QStringLiteral("from_symbol")),
+                                           query.queryItemValue(QStringLiteral("to_symbol")));
+        const Case what = pairCase(pair && pair->crypto == crypto ? pair : nullptr,
+                                   query.queryItemValue(QStringLiteral("apikey")), limited);
+        if (what != Case::Bars)
+            return alphaVantage(what, symbol);
+        if (!crypto && query.queryItemValue(QStringLiteral("interval")) != QLatin1String("60min"))
+            return json(R"({"Error Message":"Invalid API call: the stand-in serves interval=60min."})");
+        return alphaVantagePair(*pair, query.queryItemValue(QStringLiteral("outputsize")) == QLatin1String("full"));
+    }
+    return std::nullopt;
 }
 
 QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &authorization,
@@ -500,35 +842,45 @@ QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &a
     }
     if (url.path().startsWith(QLatin1String("/standin/")))
         return control(url, query);
-    const QString live = query.queryItemValue(url.path() == QLatin1String("/price") ? QStringLiteral("symbol")
-                                                                                     : QStringLiteral("tickers"),
+    if (const std::optional<QByteArray> pairs = pairAnswer(url, query, authorization, limited))
+        return *pairs;
+    const bool twelveDataLive = url.path() == QLatin1String("/price") || url.path() == QLatin1String("/quote");
+    const QString live = query.queryItemValue(twelveDataLive ? QStringLiteral("symbol") : QStringLiteral("tickers"),
                                               QUrl::FullyDecoded);
     if (url.path() == QLatin1String("/iex/"))
-        return liveAnswer(true, live.split(QLatin1Char(',')), keyIn(authorization, "Token "), limited);
-    if (url.path() == QLatin1String("/price"))
-        return liveAnswer(false, live.split(QLatin1Char(',')), keyIn(authorization, "apikey "), limited);
+        return liveAnswer(Live::Iex, live.split(QLatin1Char(',')), keyIn(authorization, "Token "), limited);
+    const std::optional<ExchangeHours::Exchange> listed =
+        exchangeOfMic(query.queryItemValue(QStringLiteral("mic_code")));
+    if (twelveDataLive && listed) {
+        return liveAnswer(url.path() == QLatin1String("/quote") ? Live::Quote : Live::Price, live.split(QLatin1Char(',')),
+                          keyIn(authorization, "apikey "), limited, *listed);
+    }
 
     Provider provider = Provider::None;
     QString ticker;
     QString key;
+    ExchangeHours::Exchange exchange = ExchangeHours::NewYork;
     if (tiingoMatch.hasMatch()) {
         provider = Provider::Tiingo;
         ticker = tiingoMatch.captured(1);
         key = keyIn(authorization, "Token ");
-    } else if (url.path() == QLatin1String("/time_series")) {
+    } else if (url.path() == QLatin1String("/time_series") && listed) {
         provider = Provider::TwelveData;
         ticker = query.queryItemValue(QStringLiteral("symbol"), QUrl::FullyDecoded);
         key = keyIn(authorization, "apikey ");
+        exchange = *listed;
     } else if (url.path() == QLatin1String("/query")
                && query.queryItemValue(QStringLiteral("function")) == QLatin1String("TIME_SERIES_DAILY")) {
         provider = Provider::AlphaVantage;
         ticker = query.queryItemValue(QStringLiteral("symbol"), QUrl::FullyDecoded);
         key = query.queryItemValue(QStringLiteral("apikey"));
+        exchange = exchangeOfSuffix(ticker);
     }
     if (provider == Provider::None)
         return HttpStub::response(404, "text/plain", "no such endpoint\n");
 
-    const Case what = caseFor(provider, ticker, key, limited);
+    const Case what = caseFor(provider, exchange == ExchangeHours::NewYork ? ticker : ticker.section(QLatin1Char('.'), 0, 0),
+                              key, limited, exchange);
     if (moving && provider == Provider::Tiingo && what == Case::Bars)
         return MovingMarket::tiingoDaily(ticker, QDate::fromString(query.queryItemValue(QStringLiteral("startDate")), Qt::ISODate),
                                          QDateTime::currentDateTimeUtc());
@@ -544,11 +896,13 @@ QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &a
     case Provider::Tiingo:
         return tiingo(what, ticker, query.queryItemValue(QStringLiteral("startDate")));
     case Provider::TwelveData:
-        return twelveData(what, ticker, query.hasQueryItem(QStringLiteral("outputsize"))
-                                            ? query.queryItemValue(QStringLiteral("outputsize")).toInt()
-                                            : 30);
+        return twelveData(what, ticker,
+                          query.hasQueryItem(QStringLiteral("outputsize"))
+                              ? query.queryItemValue(QStringLiteral("outputsize")).toInt()
+                              : 30,
+                          exchange);
     default:
-        return alphaVantage(what, ticker,
-                            query.queryItemValue(QStringLiteral("outputsize")) == QLatin1String("full"));
+        return alphaVantage(what, ticker, query.queryItemValue(QStringLiteral("outputsize")) == QLatin1String("full"),
+                            exchange);
     }
 }

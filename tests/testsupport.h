@@ -1,6 +1,8 @@
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
+#include "quotes/instrument.h"
+
 #include <QApplication>
 #include <QObject>
 #include <QPoint>
@@ -17,6 +19,15 @@ class QWebFrame;
 class QWebView;
 
 namespace TestSupport {
+
+// The instruments of symbols as typed.
+inline QList<Instrument> instruments(const QStringList &symbols)
+{
+    QList<Instrument> made;
+    for (const QString &symbol : symbols)
+        made.append(Instrument::fromTyped(symbol));
+    return made;
+}
 
 // Waits until the view's page and all its frames report readyState "complete".
 bool waitForLoad(QWebView *view, int timeoutMs = 10000);

@@ -1,3 +1,4 @@
+#include "testsupport.h"
 #include "board/boardsheet.h"
 #include "board/levelboardmodel.h"
 
@@ -59,7 +60,7 @@ void TestBoardSheet::rows()
     QFETCH(QStringList, fields);
 
     LevelBoardModel model;
-    model.setSymbols({QStringLiteral("IBM")}, {});
+    model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
     if (problem)
         model.setProblem(0, QuoteFailure::UnknownSymbol);
     else
@@ -70,7 +71,7 @@ void TestBoardSheet::rows()
     const CsvTable table = BoardSheet::rows(model, QStringLiteral("camarilla"), QuoteQuery::Weekly);
     QCOMPARE(table.header(), (QStringList{"symbol", "period", "session", "method", "last", "time",
                                           "below_level", "below_name", "below_value", "above_level",
-                                          "above_name", "above_value"}));
+                                          "above_name", "above_value", "market"}));
     QCOMPARE(table.rows().size(), 1);
     const QStringList row = table.rows().constFirst();
     QCOMPARE(row.mid(0, 5), (QStringList{"IBM", "week", problem ? "" : "2026-03-12", "camarilla",
@@ -83,7 +84,8 @@ void TestBoardSheet::rows()
     } else {
         QCOMPARE(row.at(5), QString());
     }
-    QCOMPARE(row.mid(6), fields);
+    QCOMPARE(row.mid(6, 6), fields);
+    QCOMPARE(row.at(12), QStringLiteral("closed"));
 }
 
 // What the printed header says of the sessions: one, when the rows with
@@ -108,7 +110,7 @@ void TestBoardSheet::session()
     QStringList symbols;
     for (int i = 0; i < sessions.size(); ++i)
         symbols << QStringLiteral("S%1").arg(i);
-    model.setSymbols(symbols, {});
+    model.setInstruments(TestSupport::instruments(symbols), {});
     for (int i = 0; i < sessions.size(); ++i) {
         if (sessions.at(i).isValid())
             model.setLevels(i, bar(sessions.at(i)), Levels, 100);

@@ -1,3 +1,4 @@
+#include "testsupport.h"
 #include "board/levelboard.h"
 #include "board/levelwatch.h"
 #include "core/config.h"
@@ -87,7 +88,7 @@ void TestLevelBoard::fill(const QList<QPair<QString, double>> &rows)
     QStringList symbols;
     for (const auto &row : rows)
         symbols << row.first;
-    model->setSymbols(symbols, {});
+    model->setInstruments(TestSupport::instruments(symbols), {});
     for (int i = 0; i < rows.size(); ++i) {
         const double at = rows.at(i).second;
         const QString text = QString::number(at, 'f', 2);

@@ -1,3 +1,4 @@
+#include "testsupport.h"
 #include "board/levelboardmodel.h"
 
 #include <QTest>
@@ -32,7 +33,7 @@ LevelRecord record()
         {QDate(2026, 3, 11), "105.50", "106.00", "100.00", "105.50"},
         {QDate(2026, 3, 12), "100.00", "100.00", "95.00", "96.00"},
     };
-    return LevelRecord(history, QuoteQuery::Daily, [](const QList<PriceBar> &bars) {
+    return LevelRecord(history, QuoteQuery(QStringLiteral("IBM")), [](const QList<PriceBar> &bars) {
         LevelSeries series;
         for (const PivotLevel &level : Levels)
             series.keys << level.key;
@@ -83,7 +84,7 @@ void TestLevelBoardModel::priceAmongLevels()
     QFETCH(QString, change);
 
     LevelBoardModel model;
-    model.setSymbols({QStringLiteral("IBM")}, {});
+    model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
     model.setLevels(0, Bar, Levels, 100);
     QCOMPARE(cell(model, 0, LevelBoardModel::Below), QString());
     model.setPrice(0, {price, QString::number(price, 'f', 2), QDateTime::currentDateTime()});
@@ -126,7 +127,7 @@ void TestLevelBoardModel::reachedBesideNearestLevels()
     QFETCH(QString, aboveTip);
 
     LevelBoardModel model;
-    model.setSymbols({QStringLiteral("IBM")}, {});
+    model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
     model.setLevels(0, Bar, Levels, 100);
     model.setRecord(0, {}, record());
     model.setPrice(0, {price, QString::number(price, 'f', 2), QDateTime::currentDateTime()});
@@ -141,7 +142,7 @@ void TestLevelBoardModel::reachedBesideNearestLevels()
 void TestLevelBoardModel::rowsFollowTheTable()
 {
     LevelBoardModel model;
-    model.setSymbols({QStringLiteral("IBM"), QStringLiteral("MSFT")}, {QStringLiteral("MSFT")});
+    model.setInstruments(TestSupport::instruments({QStringLiteral("IBM"), QStringLiteral("MSFT")}), {QStringLiteral("MSFT")});
     model.setLevels(0, Bar, Levels, 100);
     model.setPrice(0, {101, QStringLiteral("101.00"), QDateTime::currentDateTime()});
     QCOMPARE(model.data(model.index(1, LevelBoardModel::Symbol), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
@@ -152,7 +153,7 @@ void TestLevelBoardModel::rowsFollowTheTable()
     QVERIFY(model.setData(model.index(0, LevelBoardModel::Symbol), Qt::Unchecked, Qt::CheckStateRole));
     QCOMPARE(switched, (QList<QPair<QString, bool>>{{QStringLiteral("IBM"), false}}));
 
-    model.setSymbols({QStringLiteral("AAPL"), QStringLiteral("IBM")}, {QStringLiteral("IBM")});
+    model.setInstruments(TestSupport::instruments({QStringLiteral("AAPL"), QStringLiteral("IBM")}), {QStringLiteral("IBM")});
     QCOMPARE(model.symbols(), (QStringList{"AAPL", "IBM"}));
     QCOMPARE(model.row(1).levels, Levels);
     QCOMPARE(cell(model, 1, LevelBoardModel::Last), QStringLiteral("101.00"));

@@ -3,7 +3,6 @@
 #include "chart/levelchart.h"
 #include "core/config.h"
 #include "providerstandin.h"
-#include "quotes/exchangecalendar.h"
 #include "quotes/quotecache.h"
 #include "quotes/quoteservice.h"
 
@@ -58,7 +57,7 @@ void TestLevelChart::init()
     standIn.clear();
     quotes = std::make_unique<QuoteService>();
     quotes->use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
-    const QDateTime now(QDate(2026, 3, 13), QTime(10, 0), ExchangeCalendar::zone());
+    const QDateTime now(QDate(2026, 3, 13), QTime(10, 0), QTimeZone(QByteArrayLiteral("America/New_York")));
     quotes->setClock([now] { return now; });
     watch = std::make_unique<LevelWatch>(quotes.get());
 }

@@ -1,5 +1,5 @@
 #include "board/pivotscript.h"
-#include "quotes/exchangecalendar.h"
+#include "quotes/exchangemarket.h"
 #include "quotes/levelrecord.h"
 #include "quotes/periodaggregator.h"
 #include "quotes/tiingoprovider.h"
@@ -16,7 +16,7 @@ const char Round[] = "100 102 98 100";
 
 QDateTime newYork(const QDate &day, int hour)
 {
-    return QDateTime(day, QTime(hour, 0), ExchangeCalendar::zone());
+    return QDateTime(day, QTime(hour, 0), QTimeZone(QByteArrayLiteral("America/New_York")));
 }
 
 // "2026-03-10 100.50 102 100.25 101 x2": a session's date, open, high, low
@@ -40,7 +40,7 @@ QStringList sessions(const QDate &first, int count, const std::function<QString(
 {
     QStringList made;
     for (QDate day = first; made.size() < count; day = day.addDays(1)) {
-        if (ExchangeCalendar::isSession(day))
+        if (ExchangeMarket::of(ExchangeHours::NewYork).isSession(day))
             made << day.toString(Qt::ISODate) + QLatin1Char(' ') + bar(made.size());
     }
     return made;
@@ -155,13 +155,14 @@ void TestLevelRecord::record()
     QFETCH(QStringList, keys);
     QFETCH(QString, expected);
 
-    const QuoteAnswer daily = TiingoProvider().read(200, tiingo(rows));
+    const QuoteQuery query(QStringLiteral("IBM"), period);
+    const QuoteAnswer daily = TiingoProvider().read(query, 200, tiingo(rows));
     QCOMPARE(daily.failure, QuoteFailure::None);
     const QuoteAnswer answer =
-        PeriodAggregator(period, ExchangeCalendar(QStringLiteral("tiingo"))).bar(daily.bars, now);
+        PeriodAggregator(period, query.instrument().market(), QStringLiteral("tiingo")).bar(daily.bars, now);
     QCOMPARE(answer.failure, QuoteFailure::None);
     QCOMPARE(answer.history.last(), answer.bars.first());
-    QCOMPARE(shown(script.record(QStringLiteral("classic"), answer.history, period), keys), expected);
+    QCOMPARE(shown(script.record(QStringLiteral("classic"), answer.history, query), keys), expected);
 }
 
 // Halves go up, as they are away from zero here: 6.25 is 6.3, never the

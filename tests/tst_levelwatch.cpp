@@ -1,7 +1,6 @@
 #include "board/levelwatch.h"
 #include "core/config.h"
 #include "providerstandin.h"
-#include "quotes/exchangecalendar.h"
 #include "quotes/quotecache.h"
 #include "quotes/quoteservice.h"
 
@@ -17,7 +16,7 @@ namespace {
 
 QDateTime newYork(const QDate &day, int hour)
 {
-    return QDateTime(day, QTime(hour, 0), ExchangeCalendar::zone());
+    return QDateTime(day, QTime(hour, 0), QTimeZone(QByteArrayLiteral("America/New_York")));
 }
 
 // The table as its page stores it.
@@ -134,7 +133,7 @@ void TestLevelWatch::status()
         QTRY_VERIFY(rows->row(0).price.time.isValid());
     const QStringList requests = standIn.requests();
     const bool live = std::any_of(requests.cbegin(), requests.cend(), [](const QString &target) {
-        return target.startsWith(QLatin1String("/iex/")) || target.startsWith(QLatin1String("/price?"));
+        return target.startsWith(QLatin1String("/iex/")) || target.startsWith(QLatin1String("/quote?"));
     });
     QCOMPARE(live, asked);
     for (int i = 0; !priced && i < rows->rowCount(); ++i)

@@ -1,4 +1,5 @@
 #include "bartext.h"
+#include "quotes/exchangemarket.h"
 #include "quotes/periodaggregator.h"
 
 #include <QTest>
@@ -30,7 +31,7 @@ const QList<PriceBar> Sessions = {
 // exchange's, not the clock's.
 QDateTime newYork(int month, int day, int hour, int minute = 0)
 {
-    return QDateTime(QDate(2026, month, day), QTime(hour, minute), ExchangeCalendar::zone()).toUTC();
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), QTimeZone(QByteArrayLiteral("America/New_York"))).toUTC();
 }
 
 }
@@ -94,7 +95,7 @@ void TestPeriodAggregator::bar()
     QFETCH(QString, expected);
 
     const QList<PriceBar> history = Sessions.mid(0, oldestKept);
-    QCOMPARE(barText(PeriodAggregator(period, ExchangeCalendar()).bar(history, now)), expected);
+    QCOMPARE(barText(PeriodAggregator(period, ExchangeMarket::of(ExchangeHours::NewYork), QString()).bar(history, now)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPeriodAggregator)

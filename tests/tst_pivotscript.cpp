@@ -121,13 +121,13 @@ void TestPivotScript::levelsOfThePage()
         "Array.prototype.map.call(document.getElementById('levels').rows,"
         " function (r) { return r.cells[0].textContent + '=' + r.cells[1].textContent; })")
         .arg(method, bar.open, bar.high, bar.low, bar.close)).toStringList();
-    QCOMPARE(named(script.levels(method, bar)), shown);
+    QCOMPARE(named(script.levels(method, bar, 3)), shown);
 
     // The records take the same numbers, many bars at a time.
     const PriceBar other{QDate(2026, 3, 11), "168.00", "170.25", "167.50", "169.90"};
     const LevelSeries series = script.series(method, {other, bar});
-    QCOMPARE(exactly(series, 0), exactly(script.levels(method, other)));
-    QCOMPARE(exactly(series, 1), exactly(script.levels(method, bar)));
+    QCOMPARE(exactly(series, 0), exactly(script.levels(method, other, 3)));
+    QCOMPARE(exactly(series, 1), exactly(script.levels(method, bar, 3)));
 }
 
 QTEST_MAIN(TestPivotScript)

@@ -1,4 +1,5 @@
 #include "board/refreshschedule.h"
+#include "quotes/exchangemarket.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -30,12 +31,19 @@ struct Sent
 // board when the session opens, by the table's "Get Stock Prices" at 11:00
 // and by the methods page at 13:00. Every request queues, first come first
 // served, for the provider's limit, as in the quote fetcher.
+// Whether New York's exchange trades then.
+bool trades(const QDateTime &at)
+{
+    return ExchangeMarket::of(ExchangeHours::NewYork).stateAt(at) == Market::Open;
+}
+
 QList<Sent> tradingDay(const RateLimit &limit, const RateLimit &daily, bool perSymbol, int symbols)
 {
     QDateTime now = newYork(Monday, 8);
     RefreshSchedule schedule([&now] { return now; });
     schedule.setProvider({limit, daily}, perSymbol);
     schedule.setSymbolCount(symbols);
+    schedule.setMarkets({&ExchangeMarket::of(ExchangeHours::NewYork)});
     const int batch = schedule.batchSize();
     // What the provider charges for a request of the board.
     const int cost = perSymbol ? batch : 1;
@@ -149,8 +157,8 @@ void TestRefreshSchedule::tradingDayWithinTheLimit()
                                 + QLatin1String(", sent at ") + when));
         }
         if (request.live && !request.byHand)
-            QVERIFY2(RefreshSchedule::inSession(request.asked), qPrintable(QLatin1String("asked outside the session: ") + when));
-        if (request.live && RefreshSchedule::inSession(request.at))
+            QVERIFY2(trades(request.asked), qPrintable(QLatin1String("asked outside the session: ") + when));
+        if (request.live && trades(request.at))
             liveCredits += request.credits;
         dailyBars += request.live ? 0 : 1;
         spent += request.credits;
@@ -190,7 +198,8 @@ void TestRefreshSchedule::outsideTheSession()
     RefreshSchedule schedule([&now] { return now; });
     schedule.setProvider({{50, 3600 * 1000}, {1000, 24 * 3600 * 1000}}, false);
     schedule.setSymbolCount(10);
-    QVERIFY(!RefreshSchedule::inSession(now));
+    schedule.setMarkets({&ExchangeMarket::of(ExchangeHours::NewYork)});
+    QVERIFY(!schedule.inSession(now));
     QCOMPARE(schedule.next(), opening);
     QCOMPARE(schedule.allowedAt(10), now);
     schedule.record(10);
@@ -205,6 +214,7 @@ void TestRefreshSchedule::refreshByHand()
     RefreshSchedule schedule([&now] { return now; });
     schedule.setProvider({{50, 3600 * 1000}, {1000, 24 * 3600 * 1000}}, false);
     schedule.setSymbolCount(10);
+    schedule.setMarkets({&ExchangeMarket::of(ExchangeHours::NewYork)});
     QCOMPARE(schedule.next(), now);
 
     int pressed = 0;
@@ -234,6 +244,7 @@ void TestRefreshSchedule::clockSetBack()
     RefreshSchedule schedule([&truth, &fast] { return truth.addMSecs(fast); });
     schedule.setProvider({{50, int(hour)}, {1000, int(24 * hour)}}, false);
     schedule.setSymbolCount(10);
+    schedule.setMarkets({&ExchangeMarket::of(ExchangeHours::NewYork)});
 
     QList<QDateTime> sent;
     while (truth < newYork(Monday, 13)) {

@@ -40,8 +40,8 @@ QNetworkReply *QuoteGateway::createRequest(Operation op, const QNetworkRequest &
                                      : QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     service->report(answer, query ? query->symbol() : QString());
     const bool recorded = recorder && query && query->withHistory() && answer.failure == QuoteFailure::None;
-    return new QuoteReply(request, answer,
-                          recorded ? recorder(answer.history, query->period()) : QuoteReply::Records(), this);
+    return new QuoteReply(request, query ? query->instrument() : Instrument(), answer,
+                          recorded ? recorder(answer.history, *query) : QuoteReply::Records(), this);
 }
 
 void QuoteGateway::watchUnreachable(QNetworkReply *reply)

@@ -17,9 +17,10 @@ class QuoteGateway : public QNetworkAccessManager
     Q_OBJECT
 
 public:
-    // Each method's key and its record over the period's history.
+    // Each method's key and its record over the history of the query's
+    // instrument and period.
     using Recorder = std::function<QList<QPair<QString, LevelRecord>>(const QList<PriceBar> &history,
-                                                                      QuoteQuery::Period period)>;
+                                                                      const QuoteQuery &query)>;
 
     explicit QuoteGateway(QObject *parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "webquotes/quotereply.h"
 
+#include "quotes/market.h"
+
 #include <QTimer>
 
 namespace {
@@ -32,10 +34,10 @@ QString recordElement(const QuoteReply::Records &records)
 
 }
 
-QuoteReply::QuoteReply(const QNetworkRequest &request, const QuoteAnswer &answer, const Records &records,
-                       QObject *parent)
+QuoteReply::QuoteReply(const QNetworkRequest &request, const Instrument &instrument,
+                       const QuoteAnswer &answer, const Records &records, QObject *parent)
     : QNetworkReply(parent)
-    , body(document(answer, records))
+    , body(document(instrument, answer, records))
 {
     setRequest(request);
     setUrl(request.url());
@@ -54,7 +56,8 @@ QuoteReply::QuoteReply(const QNetworkRequest &request, const QuoteAnswer &answer
     });
 }
 
-QByteArray QuoteReply::document(const QuoteAnswer &answer, const Records &records)
+QByteArray QuoteReply::document(const Instrument &instrument, const QuoteAnswer &answer,
+                                const Records &records)
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     if (answer.failure != QuoteFailure::None || answer.bars.isEmpty()) {
@@ -64,7 +67,10 @@ QByteArray QuoteReply::document(const QuoteAnswer &answer, const Records &record
     }
     const PriceBar &bar = answer.bars.first();
     const QStringList cells = {bar.date.toString(Qt::ISODate), bar.open, bar.high, bar.low, bar.close};
-    xml += QStringLiteral("<query count=\"5\"><results>\n");
+    xml += QStringLiteral("<query count=\"5\"") + ::attribute("decimals", QString::number(instrument.decimals()))
+           + ::attribute("unit", instrument.priceUnit()) + ::attribute("note", instrument.priceNote())
+           + ::attribute("sessions", instrument.market().sessionNote())
+           + QStringLiteral("><results>\n");
     for (const QString &cell : cells)
         xml += QStringLiteral("<td class=\"yfnc_tabledata1\"><p>%1</p></td>\n").arg(cell.toHtmlEscaped());
     xml += QStringLiteral("</results>\n") + recordElement(records) + QStringLiteral("</query>\n");

@@ -1,6 +1,7 @@
 #ifndef QUOTEREPLY_H
 #define QUOTEREPLY_H
 
+#include "quotes/instrument.h"
 #include "quotes/levelrecord.h"
 #include "quotes/quoteanswer.h"
 
@@ -10,7 +11,14 @@
 // An answer to a page's quote request that is whole the moment it exists:
 // the engine reads a synchronous request's reply as soon as it gets it.
 // The document has the shape the pages read: five p cells, date, open,
-// high, low and close; a failure has none, so the pages write INVALID.
+// high, low and close; a failure has none, so the pages write INVALID. The
+// query element says how the instrument's prices are written: the decimals
+// its levels are shown with and the unit its prices are in
+// and, where it is not the obvious one, a note saying so
+// (<query count="5" decimals="2" unit="GBp" note="in pence (GBp)">), and how
+// its market's sessions are cut where they are no exchange's days
+// (sessions="Currency sessions run from 17:00 ..."), so that the pages need
+// no rules of markets of their own.
 // After the cells, where there are records, one record element: the
 // sessions counted and their first and last day, and for each method its
 // levels' shares reached and held:
@@ -25,10 +33,11 @@ public:
     // Each method's key and its record.
     using Records = QList<QPair<QString, LevelRecord>>;
 
-    QuoteReply(const QNetworkRequest &request, const QuoteAnswer &answer, const Records &records,
-               QObject *parent = nullptr);
+    QuoteReply(const QNetworkRequest &request, const Instrument &instrument, const QuoteAnswer &answer,
+               const Records &records, QObject *parent = nullptr);
 
-    static QByteArray document(const QuoteAnswer &answer, const Records &records = Records());
+    static QByteArray document(const Instrument &instrument, const QuoteAnswer &answer,
+                               const Records &records = Records());
 
     void abort() override;
     qint64 bytesAvailable() const override;

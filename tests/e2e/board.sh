@@ -64,7 +64,7 @@ sleep 1 # the answer reaches the board
 step() {
     set_price IBM "$2"
     xdotool windowactivate --sync "$bw" key F5
-    wait_for 10 more_lines '^/iex/' "$art/standin.log" "$1" || fail "F5 asked nothing"
+    wait_for 10 output_above "$1" asked '^/iex/' || fail "F5 asked nothing"
 }
 step 1 173.50
 wait_for 10 alerted "$up" || fail "no alert up across First Resistance: $(alerts)"
@@ -100,7 +100,7 @@ wait_for 10 has_tray_icon || fail "no tray icon"
 read -r tx ty < <(tray_icon_centre)
 click_at "$tx" "$ty"
 wait_for 5 window_hidden "$main" || fail "the tray click did not hide the main window"
-wait_for 10 more_lines '^/price?symbol=IBM$' "$art/standin.log" 0 || fail "watching asked no live price"
+wait_for 10 output_above 0 asked '^/quote?symbol=IBM$' || fail "watching asked no live price"
 sleep 1
 set_price IBM 173.50
 # Twelve Data's 800 credits a day, spread over the session: a request every 39 s.

@@ -19,6 +19,8 @@ start_standin "$art/standin.log"
 standin=http://127.0.0.1:$standin_port
 curl -sf "$standin/standin/live?symbol=IBM&price=600108.90" >/dev/null
 
+iex_asked() { grep -c '^/iex/' "$art/standin.log" || true; }
+
 # Whether window $1 shows text $2 whole; its picture is left in $3.
 shows_text() {
     shoot_window "$1" "$3"
@@ -33,9 +35,9 @@ for scale in 1 2; do
     xdotool windowactivate --sync "$win" key ctrl+b
     bw=$(wait_window "$board" 10)
     wait_painted "$bw"
-    asked=$(grep -c '^/iex/' "$art/standin.log" || true)
+    asked=$(iex_asked)
     xdotool windowactivate --sync "$bw" key F5
-    wait_for 10 more_lines '^/iex/' "$art/standin.log" "$asked" \
+    wait_for 10 output_above "$asked" iex_asked \
         || fail "F5 asked no price at ${scale}x"
     sleep 1 # the answer reaches the board
         wait_for 3 shows_text "$bw" 600108.90 "$art/board-$scale.png" \

@@ -23,11 +23,11 @@ wait_for() {
     done
 }
 
-# Whether more than $3 lines of file $2 match pattern $1. For wait_for, which
-# runs it anew each time: a count written as "$(grep -c ...)" among its
-# arguments is taken once, before the wait, and never sees a line that comes
-# a moment later.
-more_lines() { [ "$(grep -c -- "$1" "$2" || true)" -gt "$3" ]; }
+# Whether the output of the command after $1 is above $1, or is $1. With
+# wait_for they run the command anew at every poll, where a $(...) among
+# wait_for's own arguments would run once, before the first.
+output_above() { local least=$1; shift; [ "$("$@")" -gt "$least" ]; }
+output_is() { local wanted=$1; shift; [ "$("$@")" = "$wanted" ]; }
 
 # $1: the screen's size, 1280x1024 unless given.
 start_xvfb() {
@@ -129,7 +129,7 @@ ${1:-}"
     set_live_price IBM 172.80
     TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
         start_main faketime '2026-03-13 14:05:00' "$TALLOWICK_BIN"
-    wait_for 10 grep -qx '/price?symbol=IBM' "$standin_log" || fail "watching asked no live price"
+    wait_for 10 grep -qx '/quote?symbol=IBM' "$standin_log" || fail "watching asked no live price"
     sleep 1 # the answer reaches the program
 }
 

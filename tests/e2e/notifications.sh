@@ -50,5 +50,5 @@ sleep 1
 [ -z "$(any_window "$board")" ] || fail "the board came up for another program's notification"
 notification_action "$id" default
 bw=$(wait_window "$board" 5)
-wait_for 5 test "$(xdotool getactivewindow)" = "$bw" || fail "the board came up but not active"
+wait_for 5 output_is "$bw" xdotool getactivewindow || fail "the board came up but not active"
 echo PASS
