@@ -33,11 +33,11 @@ LevelRecord record()
         {QDate(2026, 3, 11), "105.50", "106.00", "100.00", "105.50"},
         {QDate(2026, 3, 12), "100.00", "100.00", "95.00", "96.00"},
     };
-    return LevelRecord(history, QuoteQuery(QStringLiteral("IBM")), [](const QList<PriceBar> &bars) {
+    return LevelRecord(history, QuoteQuery(QStringLiteral("IBM")), [](const LevelRecord::Window &window) {
         LevelSeries series;
         for (const PivotLevel &level : Levels)
             series.keys << level.key;
-        for (int i = 0; i < bars.size(); ++i) {
+        for (int i = 0; i < window.before.size(); ++i) {
             for (const PivotLevel &level : Levels)
                 series.values << level.value;
         }

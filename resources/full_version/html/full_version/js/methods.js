@@ -7,6 +7,7 @@ var methodNames = {
 	classic: "Classic",
 	fibonacci: "Fibonacci",
 	woodie: "Woodie",
+	"woodie-open": "Woodie, today's open",
 	camarilla: "Camarilla",
 	demark: "DeMark",
 	cpr: "Central Pivot Range"
@@ -69,8 +70,10 @@ var storageKeys = {
 
 // The levels a method defines, unrounded, keyed as in levelOrder; an empty
 // object when a price the method needs does not read as a number. Prices are
-// read as the calculator reads its fields.
-function pivotLevels(method, open, high, low, close) {
+// read as the calculator reads its fields. The first four are the session's
+// before; sessionOpen is the open of the session the levels are for, which
+// only "woodie-open" takes.
+function pivotLevels(method, open, high, low, close, sessionOpen) {
 	var O = readPrice(open);
 	var H = readPrice(high);
 	var L = readPrice(low);
@@ -99,8 +102,10 @@ function pivotLevels(method, open, high, low, close) {
 		return { R3: P + range, R2: P + 0.618 * range, R1: P + 0.382 * range, P: P,
 			S1: P - 0.382 * range, S2: P - 0.618 * range, S3: P - range };
 	case "woodie":
-		var W = (H + L + 2 * C) / 4;
-		return { R2: W + range, R1: 2 * W - L, P: W, S1: 2 * W - H, S2: W - range };
+		return woodieLevels(H, L, (H + L + 2 * C) / 4);
+	case "woodie-open":
+		var S = readPrice(sessionOpen);
+		return isNaN(S) ? {} : woodieLevels(H, L, (H + L + 2 * S) / 4);
 	case "camarilla":
 		var reach = range * 1.1;
 		return { R4: C + reach / 2, R3: C + reach / 4, R2: C + reach / 6, R1: C + reach / 12,
@@ -133,6 +138,16 @@ function floorTraderLevels(H, L, P) {
 	var range = H - L;
 	return { R3: H + 2 * (P - L), R2: P + range, R1: 2 * P - L, P: P,
 		S1: 2 * P - H, S2: P - range, S3: L - 2 * (H - P) };
+}
+
+// Woodie's levels from its pivot W, four a side as the charting platforms
+// draw them: the third and fourth as Traditional's third, then a range on.
+function woodieLevels(H, L, W) {
+	var range = H - L;
+	var R3 = H + 2 * (W - L);
+	var S3 = L - 2 * (H - W);
+	return { R4: R3 + range, R3: R3, R2: W + range, R1: 2 * W - L, P: W,
+		S1: 2 * W - H, S2: W - range, S3: S3, S4: S3 - range };
 }
 
 // How wide the central pivot range is against the pivot, in percent with two
