@@ -143,6 +143,11 @@ LevelRecord PivotScript::record(const QString &method, const QList<PriceBar> &hi
     });
 }
 
+bool PivotScript::needsSessionOpen(const QString &method) const
+{
+    return global("needsSessionOpen").call({method}).toBool();
+}
+
 LevelRecord::OpenClass PivotScript::openClass(const QString &method, const PriceBar &last,
                                               const QString &open) const
 {

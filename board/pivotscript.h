@@ -38,6 +38,8 @@ public:
     // instrument and period.
     LevelRecord record(const QString &method, const QList<PriceBar> &history,
                        const QuoteQuery &query) const;
+    // Whether the method draws nothing before the session's open is known.
+    bool needsSessionOpen(const QString &method) const;
     // Where a session that opens at open opens, against the last bar and the
     // pivot the method draws from it for that session.
     LevelRecord::OpenClass openClass(const QString &method, const PriceBar &last,

@@ -63,6 +63,10 @@ const Bar Recent[] = {
     {QDate(2026, 3, 12), 171.0, 172.75, 170.5, 172.1},
 };
 
+// The open of the session after the last, 13 March 2026, in the live
+// answers: over the 12th's high.
+const double SessionOpen = 173.4;
+
 const QDate HistoryStart(2023, 10, 2);
 // A two-for-one split: Tiingo's and Alpha Vantage's prices before it are
 // as traded, twice the adjusted ones Twelve Data gives.
@@ -715,7 +719,9 @@ QByteArray ProviderStandIn::liveAnswer(bool tiingo, const QStringList &tickers, 
             row = R"({"ticker":")" + ticker.toUtf8() + R"(","timestamp":")"
                   + now.toOffsetFromUtc(-4 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8()
                   + R"(123456-04:00","lastSaleTimestamp":null,"last":null,"tngoLast":)"
-                  + QByteArray::number(livePrice(ticker, std::end(Recent)[-1].close), 'g', 12) + R"(,"prevClose":172.1,"mid":null,"volume":null})";
+                  + QByteArray::number(livePrice(ticker, std::end(Recent)[-1].close), 'g', 12)
+                  + R"(,"open":)" + QByteArray::number(SessionOpen, 'g', 12)
+                  + R"(,"prevClose":172.1,"mid":null,"volume":null})";
         } else if (tickers.size() > 1) {
             row = '"' + ticker.toUtf8() + "\":" + row;
         }

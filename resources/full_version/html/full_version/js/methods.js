@@ -140,6 +140,11 @@ function floorTraderLevels(H, L, P) {
 		S1: 2 * P - H, S2: P - range, S3: L - 2 * (H - P) };
 }
 
+// Whether the method's levels wait for the open of the session they are for.
+function needsSessionOpen(method) {
+	return method == "woodie-open";
+}
+
 // Woodie's levels from its pivot W, four a side as the charting platforms
 // draw them: the third and fourth as Traditional's third, then a range on.
 function woodieLevels(H, L, W) {
