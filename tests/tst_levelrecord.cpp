@@ -169,13 +169,14 @@ void TestLevelRecord::record()
     QFETCH(QStringList, keys);
     QFETCH(QString, expected);
 
-    const QuoteAnswer daily = TiingoProvider().read(QuoteQuery(QStringLiteral("IBM")), 200, tiingo(rows));
+    const QuoteQuery query(QStringLiteral("IBM"), period);
+    const QuoteAnswer daily = TiingoProvider().read(query, 200, tiingo(rows));
     QCOMPARE(daily.failure, QuoteFailure::None);
     const QuoteAnswer answer =
-        PeriodAggregator(period, ExchangeMarket::of(ExchangeHours::NewYork), QStringLiteral("tiingo")).bar(daily.bars, now);
+        PeriodAggregator(period, query.instrument().market(), QStringLiteral("tiingo")).bar(daily.bars, now);
     QCOMPARE(answer.failure, QuoteFailure::None);
     QCOMPARE(answer.history.last(), answer.bars.first());
-    QCOMPARE(shown(script.record(QStringLiteral("classic"), answer.history, QuoteQuery(QStringLiteral("IBM"), period)), keys), expected);
+    QCOMPARE(shown(script.record(QStringLiteral("classic"), answer.history, query), keys), expected);
 }
 
 // Halves go up, as they are away from zero here: 6.25 is 6.3, never the

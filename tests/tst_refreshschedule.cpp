@@ -214,6 +214,7 @@ void TestRefreshSchedule::refreshByHand()
     RefreshSchedule schedule([&now] { return now; });
     schedule.setProvider({{50, 3600 * 1000}, {1000, 24 * 3600 * 1000}}, false);
     schedule.setSymbolCount(10);
+    schedule.setMarkets({&ExchangeMarket::of(ExchangeHours::NewYork)});
     QCOMPARE(schedule.next(), now);
 
     int pressed = 0;
@@ -243,6 +244,7 @@ void TestRefreshSchedule::clockSetBack()
     RefreshSchedule schedule([&truth, &fast] { return truth.addMSecs(fast); });
     schedule.setProvider({{50, int(hour)}, {1000, int(24 * hour)}}, false);
     schedule.setSymbolCount(10);
+    schedule.setMarkets({&ExchangeMarket::of(ExchangeHours::NewYork)});
 
     QList<QDateTime> sent;
     while (truth < newYork(Monday, 13)) {
