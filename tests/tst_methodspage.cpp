@@ -62,6 +62,9 @@ private Q_SLOTS:
     void sameRequestAsCalculator();
     void levelSheet_data();
     void levelSheet();
+    void givenTheOpen_data();
+    void givenTheOpen();
+    void woodieWaitsForTheOpen();
 
 private:
     QWebFrame *frame() const;
@@ -595,6 +598,101 @@ void TestMethodsPage::levelSheet()
     QCOMPARE(sheet->rows.header().mid(7), record ? QStringList({"reached", "held", "sessions"}) : QStringList());
     QCOMPARE(sheet->title, QString::fromUtf8("IBM — Fibonacci"));
     QCOMPARE(sheet->session, frame()->findFirstElement(QStringLiteral("#priceSource")).toPlainText());
+}
+
+void TestMethodsPage::givenTheOpen_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<QString>("caseLine");
+    QTest::addColumn<bool>("few");
+
+    QTest::newRow("above the high") << "above-high" << 31
+                                    << "Opened above yesterday's high (31 of 250 sessions)" << false;
+    QTest::newRow("upper, few") << "upper" << 19
+                                << "Opened between the pivot and yesterday's high (19 of 250 sessions, few)" << true;
+    QTest::newRow("lower, just not few") << "lower" << 20
+                                         << "Opened between yesterday's low and the pivot (20 of 250 sessions)" << false;
+    QTest::newRow("below the low") << "below-low" << 1
+                                   << "Opened below yesterday's low (1 of 250 sessions, few)" << true;
+}
+
+// Once the session has opened, the record as the gateway brings it names
+// the open's class and the sessions of that class: the case line says it
+// in a trader's words, two more columns give those sessions' shares,
+// greyed where they are few, and the export has them as the command line
+// writes them.
+void TestMethodsPage::givenTheOpen()
+{
+    QFETCH(QString, opened);
+    QFETCH(int, given);
+    QFETCH(QString, caseLine);
+    QFETCH(bool, few);
+
+    choose("method", QStringLiteral("Fibonacci"));
+    enter("symbol", QStringLiteral("IBM"));
+    enter("H", QStringLiteral("172.75"));
+    enter("L", QStringLiteral("170.50"));
+    enter("C", QStringLiteral("172.10"));
+    eval(frame(), QStringLiteral(
+        "showSource('Day of 2026-03-12');"
+        "shownRecord = { line: 'Record of 250 days, 2025-03-13 to 2026-03-12', sessions: '250', open: '173.40',"
+        "  methods: { fibonacci: { R1: { reached: '51.2', held: '40.6', givenReached: '68.8', givenHeld: '' } } },"
+        "  given: { fibonacci: { opened: '%1', sessions: %2 } } };"
+        "showLevels();").arg(opened).arg(given));
+
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#caseLine")).toPlainText(), caseLine);
+    QStringList head;
+    for (const QWebElement &cell : frame()->findAllElements(QStringLiteral("#levels tr:first-child td")).toList())
+        head << cell.toPlainText();
+    QCOMPARE(head, QStringList({"Chart", "", "Reached", "Held", "Given the open"}));
+    const QWebElement firstResistance = frame()->findFirstElement(QStringLiteral("#R1")).parent();
+    QStringList cells;
+    for (const QWebElement &cell : firstResistance.findAll(QStringLiteral("td.share")).toList())
+        cells << cell.toPlainText();
+    QCOMPARE(cells, QStringList({"51.2%", "40.6%", "68.8%", ""}));
+    QCOMPARE(firstResistance.findAll(QStringLiteral("td.few")).count(), few ? 2 : 0);
+
+    const std::optional<LevelSheet> sheet = static_cast<CalculatorView *>(view)->levelSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->rows.header().mid(7), QStringList({"reached", "held", "sessions", "open_class",
+                                                       "given_sessions", "given_reached", "given_held"}));
+    QCOMPARE(sheet->rows.rows().value(2).mid(4), QStringList({"R1", "First Resistance", "172.643", "51.2", "40.6",
+                                                              "250", opened, QString::number(given), "68.8", ""}));
+    QCOMPARE(sheet->session, QStringLiteral("Day of 2026-03-12; ") + caseLine);
+
+    // Typed prices are no longer the fetched bar's, nor is the open given.
+    TestSupport::typeInto(view, frame(), QStringLiteral("#C"), QStringLiteral("1"));
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#caseLine")).toPlainText(), QString());
+    QCOMPARE(frame()->findAllElements(QStringLiteral("#levels td.share")).count(), 0);
+}
+
+// Woodie from today's open says it waits for the open until the session has
+// opened, and then draws its levels from it.
+void TestMethodsPage::woodieWaitsForTheOpen()
+{
+    enter("H", QStringLiteral("172.75"));
+    enter("L", QStringLiteral("170.50"));
+    enter("C", QStringLiteral("172.10"));
+    eval(frame(), QStringLiteral("shownRecord = null;"));
+    choose("method", QStringLiteral("Woodie, today's open"));
+    QVERIFY(noticeShown());
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#notice")).toPlainText(),
+             QStringLiteral("Woodie, today's open waits for the open."));
+    QCOMPARE(shownColumn(), QStringList());
+
+    // (172.75 + 170.50 + 2 x 173.40) / 4.
+    eval(frame(), QStringLiteral("shownRecord = { line: 'Record of 250 days, 2025-03-13 to 2026-03-12', sessions: '250',"
+                                 " open: '173.40', methods: {}, given: {} }; showLevels();"));
+    QVERIFY(!noticeShown());
+    QCOMPARE(shownColumn().filter(QStringLiteral("P=")), QStringList{"P=172.513"});
+
+    // DeMark's notice is its own again.
+    enter("O", QString());
+    choose("method", QStringLiteral("DeMark"));
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#notice")).toPlainText(),
+             QStringLiteral("DeMark needs yesterday's open."));
+    QVERIFY(noticeShown());
 }
 
 QTEST_MAIN(TestMethodsPage)

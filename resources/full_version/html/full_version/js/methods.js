@@ -55,6 +55,19 @@ var periodSessions = {
 // key; null while the prices shown are not fetched ones, or came without.
 var shownRecord = null;
 
+// Where today opened, as the case line says it: against the bar before and
+// the method's pivot, by the record's class.
+var openCases = {
+	"above-high": "Opened above yesterday's high",
+	upper: "Opened between the pivot and yesterday's high",
+	lower: "Opened between yesterday's low and the pivot",
+	"below-low": "Opened below yesterday's low"
+};
+
+// Fewer sessions of today's class than this say little: their figures
+// still show, marked.
+var fewSessions = 20;
+
 // The periods as exported rows name them.
 var periodNames = {
 	d: "day",
@@ -190,23 +203,35 @@ function restoreChoice(id, known) {
 		document.getElementById(id).value = stored;
 }
 
+// Today's open, once the session after the fetched bar has opened; empty
+// before, and for typed prices.
+function sessionOpen() {
+	return shownRecord && shownRecord.open || "";
+}
+
 function showLevels() {
 	var form = document.forms["methodsData"];
 	var method = chosenMethod();
 	var levels = pivotLevels(method, form.elements["O"].value, form.elements["H"].value,
-		form.elements["L"].value, form.elements["C"].value);
+		form.elements["L"].value, form.elements["C"].value, sessionOpen());
 
 	document.getElementById("methodName").firstChild.nodeValue = methodNames[method];
-	var needsOpen = method == "demark" && isNaN(readPrice(form.elements["O"].value));
+	var missing = missingOpen(method, form.elements["O"].value);
 	var record = shownRecord && shownRecord.methods[method];
-	showNotice(needsOpen, record ? shownRecord.line : "");
+	var given = givenOf(method);
+	showNotice(missing, record ? shownRecord.line : "", given ? caseLine(given) : "");
 
 	var column = document.getElementById("levels");
 	while (column.rows.length > 0)
 		column.deleteRow(0);
-	column.className = record ? "recorded" : "";
-	if (record)
-		addCells(column.insertRow(-1), "recordHead", ["", "", "Reached", "Held"])[0].appendChild(chartLink());
+	column.className = given ? "recorded given" : record ? "recorded" : "";
+	if (record) {
+		var head = addCells(column.insertRow(-1), "recordHead",
+			["", "", "Reached", "Held"].concat(given ? ["Given the open"] : []));
+		head[0].appendChild(chartLink());
+		if (given)
+			head[4].colSpan = 2;
+	}
 	for (var i = 0; i < levelOrder.length; ++i) {
 		var key = levelOrder[i];
 		if (!levels.hasOwnProperty(key))
@@ -216,8 +241,34 @@ function showLevels() {
 		addCells(row, "level", [format(levels[key])])[0].id = key;
 		if (record)
 			addCells(row, "share", [percent(record[key], "reached"), percent(record[key], "held")]);
+		if (given) {
+			addCells(row, given.sessions < fewSessions ? "share givenShare few" : "share givenShare",
+				[percent(record[key], "givenReached"), percent(record[key], "givenHeld")]);
+		}
 	}
 	document.getElementById("cprWidth").textContent = rangeWidth(levels);
+}
+
+// Where today opened for the method and how many sessions opened so, once
+// the session has opened; nothing before, or for typed prices.
+function givenOf(method) {
+	return shownRecord && shownRecord.given ? shownRecord.given[method] : undefined;
+}
+
+// What the notice says the method lacks: yesterday's open for DeMark, the
+// session's own for Woodie's; empty when it lacks nothing.
+function missingOpen(method, open) {
+	if (method == "demark" && isNaN(readPrice(open)))
+		return "DeMark needs yesterday's open.";
+	if (needsSessionOpen(method) && !sessionOpen())
+		return "Woodie, today's open waits for the open.";
+	return "";
+}
+
+// "Opened above yesterday's high (31 of 250 sessions)", and few marked.
+function caseLine(given) {
+	return openCases[given.opened] + " (" + given.sessions + " of " + shownRecord.sessions
+		+ " sessions" + (given.sessions < fewSessions ? ", few" : "") + ")";
 }
 
 // The link to the level chart, over the level names beside the record's
@@ -247,14 +298,20 @@ function percent(shares, which) {
 	return shares && shares[which] ? shares[which] + "%" : "";
 }
 
-// The line under the prices' source says what DeMark lacks, or else names
-// the record the columns come from. The notice keeps its place while
-// hidden, so that the levels never jump.
-function showNotice(needsOpen, recordLine) {
+// The line under the prices' source says what the method lacks, or else
+// names the record the columns come from, and the line under it where
+// today opened. The notice keeps its place while hidden, so that the
+// levels never jump.
+function showNotice(missing, recordLine, openCase) {
 	var notice = document.getElementById("notice");
-	notice.style.visibility = needsOpen ? "visible" : "hidden";
-	notice.style.display = recordLine && !needsOpen ? "none" : "";
-	document.getElementById("recordLine").textContent = needsOpen ? "" : recordLine;
+	if (missing)
+		notice.textContent = missing;
+	notice.style.visibility = missing ? "visible" : "hidden";
+	notice.style.display = recordLine && !missing ? "none" : "";
+	document.getElementById("recordLine").textContent = missing ? "" : recordLine;
+	var caseText = document.getElementById("caseLine");
+	caseText.textContent = missing ? "" : openCase;
+	caseText.style.display = caseText.textContent ? "block" : "none";
 }
 
 // The record element of a quote answer, or null where it has none.
@@ -267,17 +324,25 @@ function readRecord(answer, period) {
 		line: "Record of " + sessions + " " + periodSessions[period][sessions == "1" ? 0 : 1] + ", "
 			+ element.getAttribute("first") + " to " + element.getAttribute("last"),
 		sessions: sessions,
-		methods: {}
+		open: element.getAttribute("open"),
+		methods: {},
+		given: {}
 	};
 	var methods = element.getElementsByTagName("method");
 	for (var i = 0; i < methods.length; ++i) {
+		var key = methods[i].getAttribute("key");
 		var levels = {};
 		var shares = methods[i].getElementsByTagName("level");
 		for (var j = 0; j < shares.length; ++j) {
 			levels[shares[j].getAttribute("key")] = { reached: shares[j].getAttribute("reached"),
-				held: shares[j].getAttribute("held") };
+				held: shares[j].getAttribute("held"), givenReached: shares[j].getAttribute("givenReached"),
+				givenHeld: shares[j].getAttribute("givenHeld") };
 		}
-		record.methods[methods[i].getAttribute("key")] = levels;
+		record.methods[key] = levels;
+		if (methods[i].getAttribute("opened")) {
+			record.given[key] = { opened: methods[i].getAttribute("opened"),
+				sessions: Number(methods[i].getAttribute("given")) };
+		}
 	}
 	return record;
 }
@@ -353,9 +418,12 @@ function levelSheet() {
 	var method = chosenMethod();
 	var source = shownSource();
 	var record = shownRecord && shownRecord.methods[method];
+	var given = givenOf(method);
 	var header = ["symbol", "period", "session", "method", "level", "name", "value"];
 	if (record)
 		header = header.concat(["reached", "held", "sessions"]);
+	if (given)
+		header = header.concat(["open_class", "given_sessions", "given_reached", "given_held"]);
 	var rows = [];
 	var levels = document.querySelectorAll("#levels td.level");
 	for (var i = 0; i < levels.length; ++i) {
@@ -366,10 +434,15 @@ function levelSheet() {
 			var shares = record[key] || {};
 			row = row.concat([shares.reached || "", shares.held || "", shownRecord.sessions]);
 		}
+		if (given) {
+			row = row.concat([given.opened, String(given.sessions), shares.givenReached || "",
+				shares.givenHeld || ""]);
+		}
 		rows.push(row);
 	}
 	return { title: (symbol ? symbol + " \u2014 " : "") + methodNames[method],
-		session: document.getElementById("priceSource").textContent,
+		session: document.getElementById("priceSource").textContent
+			+ (given ? "; " + document.getElementById("caseLine").textContent : ""),
 		header: header, rows: rows };
 }
 
