@@ -237,7 +237,8 @@ function showLevels() {
 		if (!levels.hasOwnProperty(key))
 			continue;
 		var row = column.insertRow(-1);
-		addCells(row, "levelName", [levelLabels[key]]);
+		// Six columns fit the frame with the levels' keys for names.
+		addCells(row, "levelName", [given ? key : levelLabels[key]])[0].title = levelLabels[key];
 		addCells(row, "level", [format(levels[key])])[0].id = key;
 		if (record)
 			addCells(row, "share", [percent(record[key], "reached"), percent(record[key], "held")]);
@@ -247,6 +248,8 @@ function showLevels() {
 		}
 	}
 	document.getElementById("cprWidth").textContent = rangeWidth(levels);
+	// The hint gives its line to the case line, so that the column fits.
+	document.getElementById("headingHint").style.display = given ? "none" : "";
 }
 
 // Where today opened for the method and how many sessions opened so, once
