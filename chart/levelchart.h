@@ -50,7 +50,8 @@ private:
     void fillChoices();
     // key as the methods page names the period ("d"); another leaves it.
     void choosePeriod(const QString &key);
-    void fitRecord();
+    // given: with the columns of the sessions that opened as today did.
+    void fitRecord(bool given = false);
     void remember();
     // The chosen period's history of the symbol, from the cache while it
     // stands.
@@ -59,6 +60,12 @@ private:
     // The sessions with the chosen method's levels, and their record.
     void redraw();
     void showRecord(const ChartHistory &history);
+    // Today's open of the charted instrument, as the board has it: only for
+    // the day's levels, once its market has opened.
+    QString sessionOpen() const;
+    // The candles of the sessions that opened otherwise than today, faint
+    // while the box is ticked.
+    void fadeOthers();
     void showLive();
     void showMark(int session);
     QString pictureName() const;
@@ -70,6 +77,8 @@ private:
     // The period's bars shown, oldest first, and whose they are.
     QList<PriceBar> bars;
     Instrument charted;
+    // Where today opened, for the chosen method; Unclassed before the open.
+    LevelRecord::OpenClass todays = LevelRecord::Unclassed;
     QString saveFolder;
     QHash<QString, QColor> colours;
 };

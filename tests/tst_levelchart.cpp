@@ -5,7 +5,9 @@
 #include "quotes/exchangemarket.h"
 #include "quotes/quotecache.h"
 #include "quotes/quoteservice.h"
+#include "testsupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void shows_data();
     void shows();
     void periodFromTheCache();
+    void givenTheOpen();
 
 private:
     ProviderStandIn standIn;
@@ -121,6 +124,49 @@ void TestLevelChart::periodFromTheCache()
     Q_EMIT periods->activated(1);
     QTRY_VERIFY(record->text().startsWith(QLatin1String("Record of 52 weeks")));
     QCOMPARE(standIn.requests().size(), 1);
+}
+
+// Once the board has today's open (173.40, over the 12th's high), the
+// record's table gets the columns of the sessions that opened so and the
+// line says the case; the box fades the candles of the others: the 12th
+// opened over the 11th's high, the 11th between the 10th's pivot and high.
+void TestLevelChart::givenTheOpen()
+{
+    LevelBoardModel *rows = watch->model();
+    rows->setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
+    rows->setLevels(0, {QDate(2026, 3, 12), "171.00", "172.75", "170.50", "172.10"}, PivotLevels(), 169.9);
+    rows->setState(0, Market::Open, QDateTime());
+    rows->setOpen(0, QStringLiteral("173.40"), LevelRecord::AboveHigh);
+
+    LevelChart window(quotes.get(), watch.get());
+    window.open(QStringLiteral("IBM"), QStringLiteral("tallowick"), QStringLiteral("d"));
+    auto *record = window.findChild<QLabel *>(QStringLiteral("recordLabel"));
+    QTRY_VERIFY(record->text().startsWith(QLatin1String("Record of 250 days")));
+    QCOMPARE(record->text().section(QLatin1Char('\n'), 1),
+             QStringLiteral("Opened above yesterday's high (16 of 250 sessions, few)"));
+    const auto *table = window.findChild<QTableWidget *>(QStringLiteral("recordTable"));
+    QVERIFY(!table->isColumnHidden(3) && !table->isColumnHidden(4));
+    QVERIFY(reads(table->item(0, 3)->text(), QStringLiteral("*.*%")));
+
+    auto *fade = window.findChild<QCheckBox *>(QStringLiteral("fadeBox"));
+    QVERIFY(!fade->isHidden());
+    const auto *chart = window.findChild<ChartView *>();
+    QVERIFY(!chart->faded().contains(true));
+    fade->setChecked(true);
+    const QVector<bool> &faded = chart->faded();
+    QCOMPARE(faded.size(), chart->history().sessions.size());
+    QVERIFY(!faded.last());
+    QVERIFY(faded.at(faded.size() - 2));
+    QVERIFY(faded.count(false) >= 16);
+    fade->setChecked(false);
+    QVERIFY(!chart->faded().contains(true));
+
+    // The close takes them away.
+    rows->setState(0, Market::Closed, QDateTime(QDate(2026, 3, 16), QTime(13, 30), Qt::UTC));
+    Q_EMIT watch->changed();
+    QVERIFY(table->isColumnHidden(3));
+    QVERIFY(fade->isHidden());
+    QCOMPARE(record->text().count(QLatin1Char('\n')), 0);
 }
 
 QTEST_MAIN(TestLevelChart)
