@@ -151,7 +151,7 @@ int LevelsCommand::print(const QList<QuoteAnswer> &answers, QuoteService &quotes
         const QString symbol = query.symbol();
         const QuoteAnswer &answer = answers.at(i);
         if (answer.failure != QuoteFailure::None) {
-            err << symbol << ": " << quotes.reason(answer.failure) << '\n';
+            err << symbol << ": " << quotes.reason(answer.failure, query.instrument()) << '\n';
             status = Unavailable;
             continue;
         }

@@ -171,7 +171,8 @@ CsvTable BoardSheet::rows(const LevelBoardModel &model, const QString &method, Q
     CsvTable table({QStringLiteral("symbol"), QStringLiteral("period"), QStringLiteral("session"),
                     QStringLiteral("method"), QStringLiteral("last"), QStringLiteral("time"),
                     QStringLiteral("below_level"), QStringLiteral("below_name"), QStringLiteral("below_value"),
-                    QStringLiteral("above_level"), QStringLiteral("above_name"), QStringLiteral("above_value")});
+                    QStringLiteral("above_level"), QStringLiteral("above_name"), QStringLiteral("above_value"),
+                    QStringLiteral("market")});
     for (int i = 0; i < model.rowCount(); ++i) {
         const BoardRow &row = model.row(i);
         const bool priced = row.price.time.isValid();
@@ -180,7 +181,8 @@ CsvTable BoardSheet::rows(const LevelBoardModel &model, const QString &method, Q
         table.addRow(QStringList{row.instrument.symbol(), QLatin1String(PeriodNames[period]),
                                  row.bar ? row.bar->date.toString(Qt::ISODate) : QString(), method,
                                  priced ? row.price.text : QString(), isoTime(row.price.time)}
-                     + levelFields(near.below) + levelFields(near.above));
+                     + levelFields(near.below) + levelFields(near.above)
+                     + QStringList{model.data(model.index(i, LevelBoardModel::State)).toString()});
     }
     return table;
 }

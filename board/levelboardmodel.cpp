@@ -95,18 +95,20 @@ QString LevelBoardModel::clockTime(const QDateTime &at)
 // The market by name, and when it opens next in the trader's own time.
 QString LevelBoardModel::stateTip(const BoardRow &row)
 {
-    const QString market = row.instrument.market().name();
+    const Market &market = row.instrument.market();
+    QString state;
     if (row.opened != LevelRecord::Unclassed) {
-        const int given = row.record.givenSessions(row.opened);
-        return tr("%1: %2, opened at %3 %4 (%5 of %6 sessions%7)")
-            .arg(market, stateName(row.state), row.sessionOpen, openedWords(row.opened))
-            .arg(given)
-            .arg(row.record.sessions())
-            .arg(row.record.fewGiven(row.opened) ? tr(", few") : QString());
+        state = tr("%1: %2, opened at %3 %4 (%5 of %6 sessions%7)")
+                    .arg(market.name(), stateName(row.state), row.sessionOpen, openedWords(row.opened))
+                    .arg(row.record.givenSessions(row.opened))
+                    .arg(row.record.sessions())
+                    .arg(row.record.fewGiven(row.opened) ? tr(", few") : QString());
+    } else if (row.state == Market::Open || !row.opening.isValid()) {
+        state = tr("%1: %2").arg(market.name(), stateName(row.state));
+    } else {
+        state = tr("%1: %2, the session opens %3").arg(market.name(), stateName(row.state), clockTime(row.opening));
     }
-    if (row.state == Market::Open || !row.opening.isValid())
-        return tr("%1: %2").arg(market, stateName(row.state));
-    return tr("%1: %2, the session opens %3").arg(market, stateName(row.state), clockTime(row.opening));
+    return market.sessionNote().isEmpty() ? state : state + QLatin1Char('\n') + market.sessionNote();
 }
 
 QString LevelBoardModel::neighbour(const BoardRow &row, const PivotLevel *level,
@@ -169,7 +171,11 @@ QString LevelBoardModel::display(const BoardRow &row, int column) const
     case State:
         return row.opened == LevelRecord::Unclassed ? stateName(row.state)
                                                     : stateName(row.state) + QStringLiteral(", ") + openedMark(row.opened);
-    case Last: return row.price.text;
+    case Last:
+        // London's prices are in pence: the cell says so.
+        return row.instrument.priceNote().isEmpty() || row.price.text.isEmpty()
+                   ? row.price.text
+                   : row.price.text + QLatin1Char(' ') + row.instrument.priceUnit();
     case Time: return hasPrice(row) ? clockTime(row.price.time) : QString();
     case Change: {
         if (!hasPrice(row) || !(row.previousClose > 0))

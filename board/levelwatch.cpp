@@ -154,6 +154,11 @@ void LevelWatch::fetchLevels(const Instrument &instrument)
         const int index = rows.rowOf(symbol);
         if (index < 0 || period != chosenPeriod)
             return;
+        if (answer.failure == QuoteFailure::NotServed) {
+            rows.setProblem(index, answer.failure);
+            Q_EMIT changed();
+            return;
+        }
         if (answer.failure != QuoteFailure::None) {
             rows.setProblem(index, answer.failure);
             failed(answer.failure);
@@ -292,9 +297,13 @@ void LevelWatch::refresh()
 
 void LevelWatch::livePrices(const QStringList &batch, const LiveAnswer &answer)
 {
-    if (answer.failure != QuoteFailure::None)
-        return failed(answer.failure);
-    if (!failure.isEmpty()) {
+    // Of the requests for several kinds of market, one may fail and the
+    // others still bring prices.
+    if (answer.failure != QuoteFailure::None) {
+        failed(answer.failure);
+        if (answer.quotes.isEmpty())
+            return;
+    } else if (!failure.isEmpty()) {
         qWarning().noquote() << "Level board: prices again";
         failure.clear();
         retryLevels();
@@ -416,6 +425,17 @@ QString LevelWatch::status() const
         parts << tr("Live prices need Tiingo or Twelve Data");
     if (!failure.isEmpty())
         parts << failure;
+    // Which sources have the markets the chosen one does not serve.
+    QStringList others;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const BoardRow &row = rows.row(i);
+        const QString text = row.problem == QuoteFailure::NotServed
+                                 ? quotes->reason(row.problem, row.instrument)
+                                 : QString();
+        if (!text.isEmpty() && !others.contains(text))
+            others << text;
+    }
+    parts += others;
     if (!unpriced.isEmpty()) {
         QStringList symbols = unpriced.values();
         symbols.sort();

@@ -39,6 +39,8 @@ struct ChartHistory
     QList<ChartSession> sessions;
     PivotLevels coming;
     double live = qQNaN();
+    // The decimals the instrument's prices are written with.
+    int decimals = 3;
 
     // From a period's bars, oldest first (see PeriodAggregator::bars()),
     // each session's levels from the bar before it. A bar that is not

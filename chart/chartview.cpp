@@ -35,9 +35,9 @@ QString levelLabel(const PivotLevel &level)
     return level.name + QLatin1Char(' ') + level.text;
 }
 
-QString liveLabel(double price)
+QString liveLabel(double price, int decimals)
 {
-    return ChartView::tr("Last %1").arg(price, 0, 'f', 3);
+    return ChartView::tr("Last %1").arg(price, 0, 'f', decimals);
 }
 
 }
@@ -132,7 +132,7 @@ QStringList ChartView::rightLabels(const ChartGeometry &geometry) const
     for (const ChartSegment &segment : geometry.nextLevels())
         labels << levelLabel(segment.level);
     if (geometry.showsLive())
-        labels << liveLabel(shown.live);
+        labels << liveLabel(shown.live, shown.decimals);
     return labels;
 }
 
@@ -263,7 +263,7 @@ void ChartView::paintNext(QPainter &painter, const ChartGeometry &geometry) cons
     if (geometry.showsLive()) {
         const QRect plot = snapped(geometry.plot());
         painter.fillRect(QRect(plot.left(), qRound(geometry.y(shown.live)), plot.width(), 1), LiveColour);
-        labels.append({geometry.y(shown.live), LiveColour, liveLabel(shown.live)});
+        labels.append({geometry.y(shown.live), LiveColour, liveLabel(shown.live, shown.decimals)});
     }
     std::sort(labels.begin(), labels.end(), [](const Label &a, const Label &b) { return a.y < b.y; });
 

@@ -23,10 +23,10 @@
 
 namespace {
 
-// Prices as a trader reads them; fractions of a cent only below a dollar.
-QString price(double value)
+// Prices as the instrument's market quotes them.
+QString price(double value, int decimals)
 {
-    return QString::number(value, 'f', value < 1 ? 4 : 2);
+    return QString::number(value, 'f', decimals);
 }
 
 }
@@ -204,8 +204,9 @@ void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer)
 void LevelChart::redraw()
 {
     const QString key = method();
-    const ChartHistory history =
+    ChartHistory history =
         ChartHistory::of(bars, [this, &key](const PriceBar &bar) { return script.levels(key, bar, charted.decimals()); });
+    history.decimals = charted.decimals();
     ui->chart->setHistory(history, period());
     ui->chart->setTitle(!charted.isValid() ? QString()
                                           : tr("%1 · %2 levels · %3")
@@ -338,6 +339,7 @@ void LevelChart::showMark(int session)
     // As the methods page names where its prices come from.
     const QStringList source = {tr("Day of %1"), tr("Week ending %1"), tr("Month ending %1")};
     const ChartSession &shown = ui->chart->history().sessions.at(session);
+    const int decimals = ui->chart->history().decimals;
     QStringList reached;
     for (const PivotLevel &level : shown.reached())
         reached << level.name + QLatin1Char(' ') + level.text;
@@ -347,8 +349,8 @@ void LevelChart::showMark(int session)
     ui->markLabel->setText(tr("%1: open %2, high %3, low %4, close %5; %6")
                                .arg(source.at(QuoteQuery::Periods.indexOf(period()))
                                         .arg(shown.date.toString(Qt::ISODate)),
-                                    price(shown.open), price(shown.high), price(shown.low),
-                                    price(shown.close), levels));
+                                    price(shown.open, decimals), price(shown.high, decimals), price(shown.low, decimals),
+                                    price(shown.close, decimals), levels));
 }
 
 QString LevelChart::pictureName() const

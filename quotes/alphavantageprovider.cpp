@@ -35,6 +35,18 @@ QString suffixOf(ExchangeHours::Exchange exchange)
     }
 }
 
+// A US class share's letter after a hyphen ("BRK-A"), another exchange's
+// stock with its suffix ("VOD.LON"); one of an exchange it has no prices of
+// as written, for it to say it knows no such symbol.
+QString stockSymbolOf(const Instrument &instrument)
+{
+    const ExchangeHours::Exchange exchange = instrument.exchange().value_or(ExchangeHours::NewYork);
+    if (exchange == ExchangeHours::NewYork)
+        return QuoteQuery(instrument.symbol()).ticker('-');
+    const QString suffix = suffixOf(exchange);
+    return suffix.isNull() ? instrument.symbol() : instrument.ticker() + QLatin1Char('.') + suffix;
+}
+
 // Where an answer keeps its rows: a stock's days, a currency pair's hours
 // (its daily bars end at 00:00 UTC), a crypto pair's UTC days.
 QString seriesOf(Instrument::Kind kind)
@@ -78,17 +90,13 @@ bool AlphaVantageProvider::serves(const Instrument &instrument) const
 QNetworkRequest AlphaVantageProvider::request(const QUrl &base, const QuoteQuery &query,
                                               const QString &key, const QDate &) const
 {
-    const Instrument instrument = instrumentOf(query);
+    const Instrument &instrument = query.instrument();
     QUrl url = endpoint(base, address(), QStringLiteral("/query"));
     QUrlQuery parameters;
     switch (instrument.kind()) {
     case Instrument::Stock:
         parameters.addQueryItem(QStringLiteral("function"), QStringLiteral("TIME_SERIES_DAILY"));
-        parameters.addQueryItem(QStringLiteral("symbol"),
-                                QuoteQuery::encoded(instrument.exchange() == ExchangeHours::NewYork
-                                                        ? QuoteQuery(instrument.symbol()).ticker('-')
-                                                        : instrument.ticker() + QLatin1Char('.')
-                                                              + suffixOf(*instrument.exchange())));
+        parameters.addQueryItem(QStringLiteral("symbol"), QuoteQuery::encoded(stockSymbolOf(instrument)));
         // The latest 100 sessions, all its free tier gives: a record of 99
         // days, about 19 weeks or 3 months.
         parameters.addQueryItem(QStringLiteral("outputsize"), QStringLiteral("compact"));
@@ -129,7 +137,7 @@ QuoteAnswer AlphaVantageProvider::read(const QuoteQuery &query, int httpStatus, 
         return QuoteAnswer::failed(noticeFailure(information));
     if (statusFailure(httpStatus) != QuoteFailure::None)
         return QuoteAnswer::failed(statusFailure(httpStatus));
-    const Instrument::Kind kind = instrumentOf(query).kind();
+    const Instrument::Kind kind = query.instrument().kind();
     const QJsonValue series = root.value(seriesOf(kind));
     if (!series.isObject())
         return QuoteAnswer::failed(QuoteFailure::BadAnswer);
@@ -139,7 +147,7 @@ QuoteAnswer AlphaVantageProvider::read(const QuoteQuery &query, int httpStatus, 
         QList<Hour> hours;
         for (auto hour = days.begin(); hour != days.end(); ++hour)
             hours.append({utcTimeOf(hour.key()), barOf(QDate(), hour.value().toObject(), PriceNames)});
-        return answerOf(currencySessions(hours));
+        return answerOf(sessionsOf(hours, query.instrument().market()));
     }
     QList<PriceBar> bars;
     for (auto day = days.begin(); day != days.end(); ++day) {

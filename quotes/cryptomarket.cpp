@@ -1,5 +1,7 @@
 #include "quotes/cryptomarket.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // A day's bar is final this long after midnight UTC.
@@ -10,6 +12,11 @@ const int SettleSecs = 15 * 60;
 QString CryptoMarket::name() const
 {
     return QStringLiteral("Crypto");
+}
+
+QString CryptoMarket::sessionNote() const
+{
+    return QCoreApplication::translate("Market", "Crypto sessions are UTC days, weekends included; weeks start on Monday 00:00 UTC.");
 }
 
 QTimeZone CryptoMarket::zone() const

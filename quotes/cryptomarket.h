@@ -9,6 +9,7 @@ class CryptoMarket : public Market
 {
 public:
     QString name() const override;
+    QString sessionNote() const override;
     QTimeZone zone() const override;
     QDate today(const QDateTime &now) const override;
     bool isSession(const QDate &day) const override;

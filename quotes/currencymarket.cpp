@@ -1,5 +1,7 @@
 #include "quotes/currencymarket.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // The rollover, New York time: the day ends and the next begins.
@@ -12,6 +14,13 @@ const int SettleSecs = 15 * 60;
 QString CurrencyMarket::name() const
 {
     return QStringLiteral("Currencies");
+}
+
+QString CurrencyMarket::sessionNote() const
+{
+    return QCoreApplication::translate("Market", "Currency sessions run from 17:00 to 17:00 New York time, Sunday evening to Friday 17:00, "
+                                       "each named by the New York date it ends on, and are built from hourly prices: "
+                                       "daily bars cut at 00:00 UTC are not used.");
 }
 
 QTimeZone CurrencyMarket::zone() const

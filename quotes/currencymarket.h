@@ -11,6 +11,7 @@ class CurrencyMarket : public Market
 {
 public:
     QString name() const override;
+    QString sessionNote() const override;
     QTimeZone zone() const override;
     QDate today(const QDateTime &now) const override;
     bool isSession(const QDate &day) const override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -76,7 +77,8 @@ QDate easter(int year)
 
 // A holiday that falls on a weekend, or on a day another holiday already
 // took, is kept on the next weekday still free (English bank holidays,
-// Canadian and Australian exchange holidays). Holidays go in in date order.
+// Canadian and Australian exchange holidays): Christmas goes in before
+// Boxing Day, so that Boxing Day moves past Christmas's substitute.
 void addSubstituted(QList<QDate> &days, QDate day)
 {
     while (isWeekend(day) || days.contains(day))
@@ -245,8 +247,9 @@ QDate dateAt(Moment moment, double offsetHours)
     return QDate::fromJulianDay(qint64(std::floor(moment + 0.5 + offsetHours / 24)));
 }
 
-// Julian centuries of dynamical time since J2000; the clocks' lag behind it
-// by Espenak and Meeus' fit for this century.
+// Julian centuries of dynamical time since J2000. The clocks' lag behind it
+// follows Espenak and Meeus' fit for 2005 to 2050; further off it errs by
+// a few minutes at most.
 double centuries(Moment moment)
 {
     const double t = (moment - 2451545) / 365.25;
@@ -324,8 +327,8 @@ double elongation(Moment moment)
     return normalised(moonLongitude(moment) - sunLongitude(moment));
 }
 
-// The first moment after from (within about a day's error of the moon's
-// mean motion) when a longitude given by position reaches target.
+// The first moment after from at which position (a longitude moving at
+// about perDay degrees a day) reaches target, by Newton's steps.
 template<typename Position>
 Moment whenReaches(Moment from, double target, Position position, double perDay)
 {
@@ -382,7 +385,6 @@ int sunSignAt(const QDate &chinaDay)
 struct LunarMonth {
     QDate start;
     int number;
-    bool leap;
 };
 
 QDate winterSolsticeIn(int year)
@@ -414,16 +416,18 @@ QList<LunarMonth> chineseMonths(int year)
         leapTaken = leapTaken || leap;
         if (!leap)
             number = number % 12 + 1;
-        months.append({starts.at(i), number, leap});
+        months.append({starts.at(i), number});
     }
     return months;
 }
 
-// The date of a day of a lunar month of year (the months 1 to 10).
+// The date of a day of a lunar month of year (the months 1 to 10). A leap
+// month follows the one whose number it repeats: the first of a number is
+// the one that holds the festivals.
 QDate chineseDate(const QList<LunarMonth> &months, int month, int day)
 {
     for (const LunarMonth &lunar : months) {
-        if (lunar.number == month && !lunar.leap)
+        if (lunar.number == month)
             return lunar.start.addDays(day - 1);
     }
     return QDate();
@@ -505,11 +509,11 @@ Moment hourOn(const QDate &date, Hour hour)
     const double length = light.set - light.rise;
     switch (hour) {
     case Hour::Sunrise: return light.rise;
-    case Hour::Midday: return light.noon;
+    case Hour::Midday: return light.noon; // madhyahna
     case Hour::Afternoon: return light.rise + 0.6 * length; // aparahna, the fourth fifth of daylight, begins
     case Hour::DayEnd: return light.set - length / 8; // the last half-watch of daylight
     case Hour::Evening: return light.set + 0.8 / 24; // pradosha, after sunset
-    case Hour::Midnight: return light.noon + 0.5;
+    case Hour::Midnight: return light.noon + 0.5; // nishita
     }
     return light.rise;
 }
@@ -524,8 +528,9 @@ struct Festival {
 };
 
 // Holi is played the day after the bonfire of the full moon's evening.
-// Lakshmi Puja falls on the later day when the new moon's lunar day covers
-// the end of daylight on both, as Maharashtra's almanacs keep it.
+// Mahavir Jayanti falls on the second of two sunrises its lunar day spans,
+// and Lakshmi Puja on the later day when the new moon's lunar day covers
+// the end of daylight on both, as Maharashtra's almanacs keep them.
 const Festival HinduFestivals[] = {
     {Magha, 29, Hour::Midnight, false, Hour::Sunrise, 0},    // Mahashivratri
     {Phalguna, 15, Hour::Evening, false, Hour::Sunrise, 1},  // Holi
@@ -592,6 +597,7 @@ QDate islamicMonthStart(Moment newMoon)
     return evening.addDays(1);
 }
 
+// The NSE's holidays: none is made up when it falls on a weekend.
 QList<QDate> mumbaiHolidays(int year)
 {
     QList<QDate> days{

@@ -169,6 +169,12 @@ QString Instrument::priceUnit() const
     return knd == Stock ? QLatin1String(listingOf(*this).unit) : quoteCode;
 }
 
+QString Instrument::priceNote() const
+{
+    // Pence are the one unit smaller than its currency that prices come in.
+    return priceUnit() == QLatin1String("GBp") ? QStringLiteral("in pence (GBp)") : QString();
+}
+
 const Market &Instrument::market() const
 {
     static const CurrencyMarket currencies;

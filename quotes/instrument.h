@@ -46,6 +46,9 @@ public:
     int decimals() const;
     // "GBp" for London stocks, else the currency prices are quoted in.
     QString priceUnit() const;
+    // What the trader is told beside the prices where their unit is not the
+    // obvious one ("in pence (GBp)"); empty elsewhere.
+    QString priceNote() const;
     const Market &market() const;
 
     bool operator==(const Instrument &other) const { return sym == other.sym; }

@@ -1,5 +1,10 @@
 #include "quotes/market.h"
 
+QString Market::sessionNote() const
+{
+    return QString();
+}
+
 std::optional<std::pair<QDateTime, QDateTime>> Market::lunchOf(const QDate &) const
 {
     return std::nullopt;

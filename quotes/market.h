@@ -25,6 +25,9 @@ public:
 
     // "London", "Currencies", "Crypto": what the trader is told the market is.
     virtual QString name() const = 0;
+    // How the market's sessions are cut where that is not an exchange's
+    // trading day, for tooltips; empty for exchanges.
+    virtual QString sessionNote() const;
     // The zone the market's sessions are named and timed in.
     virtual QTimeZone zone() const = 0;
     // The name of the session that now falls in, or would fall in were the

@@ -58,6 +58,8 @@ QString describe(QuoteFailure failure)
     case QuoteFailure::KeyringSilent:
         return QCoreApplication::translate("QuoteProvider",
                                            "the keyring did not hand over the API key in time");
+    case QuoteFailure::NotServed:
+        return QCoreApplication::translate("QuoteProvider", "the quote source has no prices of this market");
     }
     return QString();
 }

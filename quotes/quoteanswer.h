@@ -37,6 +37,8 @@ enum class QuoteFailure {
     NoSource,
     ShortHistory,
     KeyringSilent,
+    // The chosen source has no prices of the symbol's market.
+    NotServed,
 };
 
 QString describe(QuoteFailure failure);

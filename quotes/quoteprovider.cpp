@@ -1,6 +1,7 @@
 #include "quotes/quoteprovider.h"
 
 #include "quotes/alphavantageprovider.h"
+#include "quotes/market.h"
 #include "quotes/tiingoprovider.h"
 #include "quotes/twelvedataprovider.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -36,21 +36,7 @@ QString priceText(const QJsonValue &value, double divisor)
     return text;
 }
 
-// The currency day ends at 17:00 in New York, where the week's trading
-// stops on Friday and starts again on Sunday.
-const QTime CurrencyDayEnd(17, 0);
-
-// The New York date of the currency session an hour starting at start
-// belongs to; null for the weekend's hours.
-QDate currencySession(const QDateTime &start)
-{
-    static const QTimeZone newYork("America/New_York");
-    const QDateTime local = start.toTimeZone(newYork);
-    const QDate session = local.time() < CurrencyDayEnd ? local.date() : local.date().addDays(1);
-    return session.dayOfWeek() >= Qt::Saturday ? QDate() : session;
-}
-
-// The price of text that is the larger (or smaller) of two.
+// Of two prices written as text, the larger (or the smaller).
 const QString &extreme(const QString &a, const QString &b, bool larger)
 {
     return (b.toDouble() > a.toDouble()) == larger ? b : a;
@@ -198,11 +184,6 @@ QUrl QuoteProvider::endpoint(const QUrl &base, const QUrl &address, const QStrin
     return url;
 }
 
-Instrument QuoteProvider::instrumentOf(const QuoteQuery &query)
-{
-    return Instrument::fromTyped(query.symbol());
-}
-
 QDate QuoteProvider::dateOf(const QString &text)
 {
     return QDate::fromString(text.left(10), Qt::ISODate);
@@ -249,14 +230,14 @@ QuoteFailure QuoteProvider::statusFailure(int httpStatus)
     }
 }
 
-QList<PriceBar> QuoteProvider::currencySessions(QList<Hour> hours)
+QList<PriceBar> QuoteProvider::sessionsOf(QList<Hour> hours, const Market &market)
 {
     std::sort(hours.begin(), hours.end(),
               [](const Hour &a, const Hour &b) { return a.start < b.start; });
     QList<PriceBar> sessions;
     for (const Hour &hour : qAsConst(hours)) {
-        const QDate session = currencySession(hour.start);
-        if (!session.isValid())
+        const QDate session = market.today(hour.start);
+        if (!market.isSession(session))
             continue;
         PriceBar prices = hour.prices;
         prices.date = session;

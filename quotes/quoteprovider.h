@@ -98,8 +98,6 @@ protected:
     // path is percent-encoded.
     static QUrl endpoint(const QUrl &base, const QUrl &address, const QString &path);
     static QDate dateOf(const QString &text);
-    // The instrument a query is for.
-    static Instrument instrumentOf(const QuoteQuery &query);
     // One session's bar from an answer's row, its prices under the
     // provider's names for open, high, low and close, in that order, each
     // divided by divisor; a price that is none is left a null string.
@@ -123,12 +121,12 @@ protected:
     static QuoteAnswer answerOf(const QList<PriceBar> &rows);
     // Failures every provider signals by HTTP status alone.
     static QuoteFailure statusFailure(int httpStatus);
-    // The 17:00-to-17:00 New York sessions the hours make, each dated by the
-    // New York date it ends on: Monday's from Sunday 17:00, none from Friday
-    // 17:00 to Sunday 17:00. The oldest session is left out, as the answer's
-    // window may have cut it; a session with an hour the provider could not
-    // fill has no close.
-    static QList<PriceBar> currencySessions(QList<Hour> hours);
+    // The market's sessions the hours make, each named as the market names
+    // it: a currency pair's 17:00-to-17:00 New York sessions by the day they
+    // end on, Monday's from Sunday 17:00, none from Friday 17:00 to Sunday
+    // 17:00. The oldest session is left out, as the answer's window may have
+    // cut it; a session with an hour the provider could not fill has no close.
+    static QList<PriceBar> sessionsOf(QList<Hour> hours, const Market &market);
     // The symbols split by key, in their order; those whose key is null left out.
     static QList<QStringList> batchesBy(const QStringList &symbols,
                                         const std::function<QString(const Instrument &)> &key);

@@ -204,6 +204,8 @@ std::optional<QString> QuoteService::keyFor(const QuoteQuery &query, QuoteFailur
     *failure = keyFailure(apiKey);
     if (*failure == QuoteFailure::None && !query.instrument().isValid())
         *failure = QuoteFailure::UnknownSymbol;
+    if (*failure == QuoteFailure::None && !source->serves(query.instrument()))
+        *failure = QuoteFailure::NotServed;
     return apiKey;
 }
 
@@ -275,7 +277,7 @@ void QuoteService::warmUp(const QStringList &symbols)
     const QDateTime now = clock();
     for (const QString &symbol : symbols) {
         const QuoteQuery query(symbol);
-        if (!query.instrument().isValid() || cache.find(source->id(), query, now))
+        if (!query.instrument().isValid() || !source->serves(query.instrument()) || cache.find(source->id(), query, now))
             continue;
         submit(makeJob(source, *apiKey, query, now), now, [](const QuoteAnswer &) {});
     }
@@ -310,11 +312,27 @@ void QuoteService::live(const QStringList &symbols, const LiveDone &done)
     const std::optional<QString> apiKey = storedKey();
     if (const QuoteFailure failure = keyFailure(apiKey); failure != QuoteFailure::None)
         return done(LiveAnswer::failed(failure));
-    const LiveJob job{source, *apiKey, addressOverride(), symbols, source->rateLimit()};
+    // A provider may need a request of its own for each kind of market; the
+    // answers are given as one, the first failure with them.
+    const QList<QStringList> batches = source->liveBatches(symbols);
+    if (batches.isEmpty())
+        return done(LiveAnswer());
+    const auto merged = std::make_shared<std::pair<int, LiveAnswer>>(int(batches.size()), LiveAnswer());
+    const LiveDone answered = onThreadOf<LiveAnswer>(this, [merged, done](const LiveAnswer &answer) {
+        LiveAnswer &all = merged->second;
+        for (auto quote = answer.quotes.cbegin(); quote != answer.quotes.cend(); ++quote)
+            all.quotes.insert(quote.key(), quote.value());
+        if (all.failure == QuoteFailure::None)
+            all.failure = answer.failure;
+        if (--merged->first == 0)
+            done(all);
+    });
     QuoteFetcher *target = fetcher;
-    const LiveDone answered = onThreadOf(this, done);
-    QMetaObject::invokeMethod(fetcher, [target, job, answered] { target->fetchLive(job, answered); },
-                              Qt::QueuedConnection);
+    for (const QStringList &batch : batches) {
+        const LiveJob job{source, *apiKey, addressOverride(), batch, source->rateLimit()};
+        QMetaObject::invokeMethod(fetcher, [target, job, answered] { target->fetchLive(job, answered); },
+                                  Qt::QueuedConnection);
+    }
 }
 
 void QuoteService::joinClick()
@@ -347,11 +365,28 @@ QString QuoteService::reason(QuoteFailure failure) const
                : describe(failure);
 }
 
+QString QuoteService::reason(QuoteFailure failure, const Instrument &instrument) const
+{
+    if (failure == QuoteFailure::NotServed && source)
+        return source->unservedText(instrument);
+    return reason(failure);
+}
+
+// A market the source does not serve is named with the sources that do,
+// one line for each market.
 QStringList QuoteService::failureLines() const
 {
     QStringList lines;
     for (auto failure = click.failures.cbegin(); failure != click.failures.cend(); ++failure) {
-        lines.append(naming(reason(failure.key()), failure.value()));
+        if (failure.key() != QuoteFailure::NotServed) {
+            lines.append(naming(reason(failure.key()), failure.value()));
+            continue;
+        }
+        QMap<QString, QStringList> byText;
+        for (const QString &symbol : failure.value())
+            byText[reason(failure.key(), Instrument::fromTyped(symbol))].append(symbol);
+        for (auto text = byText.cbegin(); text != byText.cend(); ++text)
+            lines.append(naming(text.key(), text.value()));
     }
     return lines;
 }

@@ -52,6 +52,9 @@ public:
     std::shared_ptr<const QuoteProvider> provider() const { return source; }
     // A failure as a trader reads it, named after the chosen source.
     QString reason(QuoteFailure failure) const;
+    // The same for the instrument: where the source has no prices of its
+    // market, which sources have.
+    QString reason(QuoteFailure failure, const Instrument &instrument) const;
 
     // Yesterday's bar for a page's request, with the failure if there is
     // none. Blocks the calling (GUI) thread at most for one request's time

@@ -88,7 +88,7 @@ bool TiingoProvider::serves(const Instrument &instrument) const
 QNetworkRequest TiingoProvider::request(const QUrl &base, const QuoteQuery &query,
                                         const QString &key, const QDate &today) const
 {
-    const Instrument instrument = instrumentOf(query);
+    const Instrument &instrument = query.instrument();
     const QString ticker = QuoteQuery::encoded(tickerOf(instrument));
     QUrlQuery parameters;
     QString path;
@@ -132,14 +132,14 @@ QuoteAnswer TiingoProvider::read(const QuoteQuery &query, int httpStatus, const 
         return QuoteAnswer::failed(statusFailure(httpStatus));
 
     const QJsonArray array = document.array();
-    switch (instrumentOf(query).kind()) {
+    switch (query.instrument().kind()) {
     case Instrument::Currency: {
         QList<Hour> hours;
         for (const QJsonValue &row : array) {
             const QJsonObject hour = row.toObject();
             hours.append({timeOf(hour.value(QLatin1String("date")).toString()), barOf(QDate(), hour)});
         }
-        return answerOf(currencySessions(hours));
+        return answerOf(sessionsOf(hours, query.instrument().market()));
     }
     case Instrument::Crypto: {
         QList<PriceBar> bars;

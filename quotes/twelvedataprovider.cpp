@@ -85,7 +85,7 @@ bool TwelveDataProvider::serves(const Instrument &) const
 QNetworkRequest TwelveDataProvider::request(const QUrl &base, const QuoteQuery &query,
                                             const QString &key, const QDate &) const
 {
-    const Instrument instrument = instrumentOf(query);
+    const Instrument &instrument = query.instrument();
     QUrl url = endpoint(base, address(), QStringLiteral("/time_series"));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("symbol"), QuoteQuery::encoded(symbolOf(instrument)));
@@ -128,13 +128,13 @@ QuoteAnswer TwelveDataProvider::read(const QuoteQuery &query, int httpStatus, co
         return QuoteAnswer::failed(QuoteFailure::BadAnswer);
 
     const QJsonArray rows = root.value(QLatin1String("values")).toArray();
-    if (instrumentOf(query).kind() == Instrument::Currency) {
+    if (query.instrument().kind() == Instrument::Currency) {
         QList<Hour> hours;
         for (const QJsonValue &row : rows) {
             const QJsonObject hour = row.toObject();
             hours.append({utcTimeOf(hour.value(QLatin1String("datetime")).toString()), barOf(QDate(), hour)});
         }
-        return answerOf(currencySessions(hours));
+        return answerOf(sessionsOf(hours, query.instrument().market()));
     }
     QList<PriceBar> bars;
     for (const QJsonValue &row : rows) {
@@ -170,14 +170,16 @@ QNetworkRequest TwelveDataProvider::liveRequest(const QUrl &base, const QStringL
     QStringList tickers;
     for (const QString &symbol : symbols)
         tickers << symbolOf(Instrument::fromTyped(symbol));
-    QUrl url = endpoint(base, address(), QStringLiteral("/price"));
+    QUrl url = endpoint(base, address(), QStringLiteral("/quote"));
     const QString mic = micOf(Instrument::fromTyped(symbols.value(0)));
     if (!mic.isNull())
         url.setQuery(QStringLiteral("mic_code=") + mic);
     return listRequest(url, QStringLiteral("symbol"), tickers, "apikey " + key.toUtf8());
 }
 
-// One symbol answers {"price": "..."}; several an object with one such
+// The quote of the day under way: its "close" the last price, its "open"
+// the session's, "last_quote_at" when the last price was taken (seconds
+// since 1970). One symbol answers its quote; several an object with one such
 // answer, or an error, under each symbol. A symbol it does not know is no
 // failure of the request: that symbol just has no price.
 LiveAnswer TwelveDataProvider::readLive(int httpStatus, const QByteArray &body,
@@ -201,9 +203,14 @@ LiveAnswer TwelveDataProvider::readLive(int httpStatus, const QByteArray &body,
                 return LiveAnswer::failed(failure);
             continue;
         }
-        const QString price = livePrice(one.value(QLatin1String("price")));
-        if (!price.isNull())
-            answer.quotes.insert(symbol, {price, QDateTime(), QString()});
+        const QString price = livePrice(one.value(QLatin1String("close")));
+        const QJsonValue taken = one.value(QLatin1String("last_quote_at"));
+        if (!price.isNull()) {
+            answer.quotes.insert(symbol, {price,
+                                          taken.isDouble() ? QDateTime::fromSecsSinceEpoch(qint64(taken.toDouble()), Qt::UTC)
+                                                           : QDateTime(),
+                                          livePrice(one.value(QLatin1String("open")))});
+        }
     }
     if (answer.quotes.isEmpty() && statusFailure(httpStatus) != QuoteFailure::None)
         return LiveAnswer::failed(statusFailure(httpStatus));

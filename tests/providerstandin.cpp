@@ -63,10 +63,6 @@ const Bar Recent[] = {
     {QDate(2026, 3, 12), 171.0, 172.75, 170.5, 172.1},
 };
 
-// The open of the session after the last, 13 March 2026, in the live
-// answers: over the 12th's high.
-const double SessionOpen = 173.4;
-
 const QDate HistoryStart(2023, 10, 2);
 // A two-for-one split: Tiingo's and Alpha Vantage's prices before it are
 // as traded, twice the adjusted ones Twelve Data gives.
@@ -692,11 +688,13 @@ double ProviderStandIn::livePrice(const QString &ticker, double last) const
 }
 
 // Tiingo leaves out what it does not know; Twelve Data answers one symbol
-// alone, several each under its own name. A failure of the whole request
-// answers for all.
-QByteArray ProviderStandIn::liveAnswer(bool tiingo, const QStringList &tickers, const QString &key,
+// alone, several each under its own name, its /quote with the session's
+// open (a stock's 172.4, a pair's its last bar's close). A failure of the
+// whole request answers for all.
+QByteArray ProviderStandIn::liveAnswer(Live form, const QStringList &tickers, const QString &key,
                                        bool limited, ExchangeHours::Exchange exchange) const
 {
+    const bool tiingo = form == Live::Iex;
     const Provider provider = tiingo ? Provider::Tiingo : Provider::TwelveData;
     if (moving && tiingo && !limited && key == QLatin1String(GoodKey))
         return MovingMarket::tiingoLive(tickers, QDateTime::currentDateTimeUtc());
@@ -712,16 +710,20 @@ QByteArray ProviderStandIn::liveAnswer(bool tiingo, const QStringList &tickers, 
             return QByteArray();
         if (what == Case::Unknown && tiingo)
             continue;
+        const QByteArray price = pair ? priceOf(livePrice(pairName(*pair), barsOf(*pair).last().close), *pair)
+                                      : fixed(livePrice(ticker, std::end(Recent)[-1].close), 5);
+        const QByteArray open = pair ? priceOf(barsOf(*pair).last().close, *pair) : fixed(172.4, 5);
         QByteArray row = what == Case::Unknown ? twelveDataError(what, ticker)
-                         : pair               ? R"({"price":")" + priceOf(livePrice(pairName(*pair), barsOf(*pair).last().close), *pair) + R"("})"
-                                              : R"({"price":")" + fixed(livePrice(ticker, std::end(Recent)[-1].close), 5) + R"("})";
+                         : form == Live::Quote
+                             ? R"({"symbol":")" + ticker.toUtf8() + R"(","datetime":")" + now.date().toString(Qt::ISODate).toLatin1()
+                                   + R"(","open":")" + open + R"(","close":")" + price + R"(","last_quote_at":)"
+                                   + QByteArray::number(now.toSecsSinceEpoch()) + '}'
+                             : R"({"price":")" + price + R"("})";
         if (tiingo) {
             row = R"({"ticker":")" + ticker.toUtf8() + R"(","timestamp":")"
                   + now.toOffsetFromUtc(-4 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8()
                   + R"(123456-04:00","lastSaleTimestamp":null,"last":null,"tngoLast":)"
-                  + QByteArray::number(livePrice(ticker, std::end(Recent)[-1].close), 'g', 12)
-                  + R"(,"open":)" + QByteArray::number(SessionOpen, 'g', 12)
-                  + R"(,"prevClose":172.1,"mid":null,"volume":null})";
+                  + QByteArray::number(livePrice(ticker, std::end(Recent)[-1].close), 'g', 12) + R"(,"prevClose":172.1,"open":172.4,"mid":null,"volume":null})";
         } else if (tickers.size() > 1) {
             row = '"' + ticker.toUtf8() + "\":" + row;
         }
@@ -842,15 +844,17 @@ QByteArray ProviderStandIn::answer(const QByteArray &target, const QByteArray &a
         return control(url, query);
     if (const std::optional<QByteArray> pairs = pairAnswer(url, query, authorization, limited))
         return *pairs;
-    const QString live = query.queryItemValue(url.path() == QLatin1String("/price") ? QStringLiteral("symbol")
-                                                                                     : QStringLiteral("tickers"),
+    const bool twelveDataLive = url.path() == QLatin1String("/price") || url.path() == QLatin1String("/quote");
+    const QString live = query.queryItemValue(twelveDataLive ? QStringLiteral("symbol") : QStringLiteral("tickers"),
                                               QUrl::FullyDecoded);
     if (url.path() == QLatin1String("/iex/"))
-        return liveAnswer(true, live.split(QLatin1Char(',')), keyIn(authorization, "Token "), limited);
+        return liveAnswer(Live::Iex, live.split(QLatin1Char(',')), keyIn(authorization, "Token "), limited);
     const std::optional<ExchangeHours::Exchange> listed =
         exchangeOfMic(query.queryItemValue(QStringLiteral("mic_code")));
-    if (url.path() == QLatin1String("/price") && listed)
-        return liveAnswer(false, live.split(QLatin1Char(',')), keyIn(authorization, "apikey "), limited, *listed);
+    if (twelveDataLive && listed) {
+        return liveAnswer(url.path() == QLatin1String("/quote") ? Live::Quote : Live::Price, live.split(QLatin1Char(',')),
+                          keyIn(authorization, "apikey "), limited, *listed);
+    }
 
     Provider provider = Provider::None;
     QString ticker;

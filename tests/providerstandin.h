@@ -24,10 +24,12 @@ class QUrlQuery;
 // program's pages wait for their answers on the GUI thread.
 //
 // Live prices too, at Tiingo (/iex/?tickers=A,B) and Twelve Data
-// (/price?symbol=A,B): each stock's price is its last close until set, by
+// (/price?symbol=A,B, and /quote?symbol=A,B with the session's open): each
+// stock's price is its last close until set, by
 // setLivePrice() or by a request for /standin/live?symbol=IBM&price=173.5
 // (for scripts). Tiingo's answer is taken at 10:00 New York on the session
-// after the last bar, plus the time the stand-in has run.
+// after the last bar, plus the time the stand-in has run, and gives that
+// session's open, 172.4.
 //
 // Every stock has daily bars from 2023-10-02 to 2026-03-12, the last six
 // weeks the same for all, the sessions before them a stock's own, with quiet
@@ -41,6 +43,28 @@ class QUrlQuery;
 // (BRK-A, or BRK.A at Twelve Data). Any key but GoodKey is refused,
 // and so is a key where the provider does not take it: Tiingo's and Twelve
 // Data's in the Authorization header only, Alpha Vantage's in the address.
+//
+// Stocks of the other exchanges, only where a provider has them: at Twelve
+// Data by their own code and the exchange's mic_code (VOD&mic_code=XLON;
+// Tokyo's XJPX), at Alpha Vantage by its suffixes (VOD.LON, SAP.DEX,
+// AIR.PAR, ASML.AMS, SHOP.TRT). Their bars fall on their exchange's
+// sessions only (ExchangeHours), the last six weeks' prices on its last
+// sessions up to 2026-03-12.
+//
+// Currency pairs (EUR/USD, GBP/USD, USD/JPY, XAU/USD, XAG/USD) hour by hour
+// through their week, Sunday 17:00 to Friday 17:00 New York time, up to the
+// end of the session of 2026-03-12: Tiingo's /tiingo/fx/eurusd/prices
+// (resampleFreq=1hour, from startDate, a year without it), Twelve Data's
+// time_series (interval=1h, newest outputsize), Alpha Vantage's FX_INTRADAY
+// (interval=60min, newest 100, or 2,000 for outputsize=full). Crypto pairs
+// (BTC/USD, ETH/USD) day by UTC day, every day: Tiingo's
+// /tiingo/crypto/prices?tickers=btcusd (resampleFreq=1day, from startDate),
+// Twelve Data's time_series (interval=1day), Alpha Vantage's
+// DIGITAL_CURRENCY_DAILY. Their live prices at Tiingo's /tiingo/fx/top and
+// /tiingo/crypto/prices without startDate (the day so far, its open the
+// last close) and Twelve Data's /price; each is its last bar's close until
+// set under its name ("EUR/USD"). Other pairs are unknown.
+//
 // Some symbols answer in the provider's way of saying so:
 //   NOSUCH     unknown symbol
 //   LIMIT      request limit reached
@@ -94,7 +118,9 @@ private:
     void serve(QTcpSocket *socket) override;
     QByteArray answer(const QByteArray &target, const QByteArray &authorization,
                       bool overLimit);
-    QByteArray liveAnswer(bool tiingo, const QStringList &tickers, const QString &key, bool overLimit,
+    // Tiingo's /iex/, Twelve Data's /price and /quote.
+    enum class Live { Iex, Price, Quote };
+    QByteArray liveAnswer(Live form, const QStringList &tickers, const QString &key, bool overLimit,
                           ExchangeHours::Exchange exchange = ExchangeHours::NewYork) const;
     QByteArray tiingoPairLive(bool crypto, const QStringList &tickers, const QString &key, bool overLimit) const;
     std::optional<QByteArray> pairAnswer(const QUrl &url, const QUrlQuery &query, const QByteArray &authorization,

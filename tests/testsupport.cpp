@@ -191,9 +191,6 @@ void TestSupport::answerQuotes(QWebFrame *frame, const QVariantMap &sessions)
         "    answer.documentElement.appendChild(cell);"
         "  });"
         "  return answer;"
-        "};"
-        "requestQuoteCells = function (symbol) {"
-        "  return requestQuote(symbol).getElementsByTagName('p');"
         "};").arg(known));
 }
 

@@ -71,7 +71,7 @@ void TestBoardSheet::rows()
     const CsvTable table = BoardSheet::rows(model, QStringLiteral("camarilla"), QuoteQuery::Weekly);
     QCOMPARE(table.header(), (QStringList{"symbol", "period", "session", "method", "last", "time",
                                           "below_level", "below_name", "below_value", "above_level",
-                                          "above_name", "above_value"}));
+                                          "above_name", "above_value", "market"}));
     QCOMPARE(table.rows().size(), 1);
     const QStringList row = table.rows().constFirst();
     QCOMPARE(row.mid(0, 5), (QStringList{"IBM", "week", problem ? "" : "2026-03-12", "camarilla",
@@ -84,7 +84,8 @@ void TestBoardSheet::rows()
     } else {
         QCOMPARE(row.at(5), QString());
     }
-    QCOMPARE(row.mid(6), fields);
+    QCOMPARE(row.mid(6, 6), fields);
+    QCOMPARE(row.at(12), QStringLiteral("closed"));
 }
 
 // What the printed header says of the sessions: one, when the rows with

@@ -144,6 +144,7 @@ void TestExchangeHours::days_data()
     row("Hong Kong: Lunar New Year on a Saturday, its third day", ExchangeHours::HongKong, QDate(2024, 2, 13), "closed");
     row("Hong Kong: Ching Ming on a Sunday, after Easter Monday", ExchangeHours::HongKong, QDate(2026, 4, 7), "closed");
     row("Hong Kong: Buddha's Birthday after a leap month", ExchangeHours::HongKong, QDate(2023, 5, 26), "closed");
+    row("Hong Kong: Chung Yeung before a leap ninth month", ExchangeHours::HongKong, QDate(2014, 10, 2), "closed");
     row("Hong Kong: Buddha's Birthday on a Sunday, the Monday", ExchangeHours::HongKong, QDate(2026, 5, 25), "closed");
     row("Hong Kong: Tuen Ng", ExchangeHours::HongKong, QDate(2026, 6, 19), "closed");
     row("Hong Kong: the day after Mid-Autumn", ExchangeHours::HongKong, QDate(2025, 10, 7), "closed");
@@ -169,6 +170,8 @@ void TestExchangeHours::days_data()
     row("Mumbai: ... the day before trades", ExchangeHours::Mumbai, QDate(2022, 10, 4), "09:15-15:30");
     row("Mumbai: Lakshmi Puja on the later evening", ExchangeHours::Mumbai, QDate(2025, 10, 21), "closed");
     row("Mumbai: ... the day before trades", ExchangeHours::Mumbai, QDate(2025, 10, 20), "09:15-15:30");
+    row("Mumbai: a leap month holds no festival: the new moon before Diwali's", ExchangeHours::Mumbai, QDate(2020, 10, 16), "09:15-15:30");
+    row("Mumbai: Balipratipada after that leap month", ExchangeHours::Mumbai, QDate(2020, 11, 16), "closed");
     row("Mumbai: Balipratipada 2025", ExchangeHours::Mumbai, QDate(2025, 10, 22), "closed");
     row("Mumbai: Balipratipada 2026", ExchangeHours::Mumbai, QDate(2026, 11, 10), "closed");
     row("Mumbai: Guru Nanak Jayanti 2025", ExchangeHours::Mumbai, QDate(2025, 11, 5), "closed");

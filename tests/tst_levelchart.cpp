@@ -2,7 +2,6 @@
 #include "chart/chartview.h"
 #include "chart/levelchart.h"
 #include "providerstandin.h"
-#include "quotes/exchangemarket.h"
 #include "quotes/quotecache.h"
 #include "quotes/quoteservice.h"
 #include "testsupport.h"

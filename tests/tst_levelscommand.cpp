@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -25,11 +26,12 @@ struct Run
 };
 
 // The stand-in's history as the program itself gets it.
-QuoteAnswer engineAnswer(const QuoteQuery &query)
+QuoteAnswer engineAnswer(const QuoteQuery &query, const QString &provider = QStringLiteral("tiingo"),
+                         const QDateTime &now = Now)
 {
     QuoteService quotes;
-    quotes.use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
-    quotes.setClock([] { return Now; });
+    quotes.use(provider, QLatin1String(ProviderStandIn::GoodKey));
+    quotes.setClock([now] { return now; });
     std::optional<QuoteAnswer> found;
     quotes.fetch(query, [&found](const QuoteAnswer &answer) { found = answer; });
     if (!QTest::qWaitFor([&found] { return found.has_value(); }, 15000))
@@ -85,8 +87,11 @@ private Q_SLOTS:
     void openToday();
     void recordPerProvider_data();
     void recordPerProvider();
+    void markets_data();
+    void markets();
     void symbolWithoutPrices_data();
     void symbolWithoutPrices();
+    void marketNotServed();
     void notUnderstood_data();
     void notUnderstood();
     void helpAndVersion();
@@ -94,7 +99,7 @@ private Q_SLOTS:
 
 private:
     // The program with arguments, no display; its output and status.
-    // at: the run's clock, else a minute after the last run's.
+    // at: the clock's time, else a minute after the last run's.
     Run run(const QStringList &arguments, const QString &key = QLatin1String(ProviderStandIn::GoodKey),
             const QDateTime &at = QDateTime());
     void choose(const QString &provider, const QString &key);
@@ -134,8 +139,8 @@ Run TestLevelsCommand::run(const QStringList &arguments, const QString &key, con
         environment.remove(QLatin1String(display));
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     program.setProcessEnvironment(environment);
-    const QDateTime started = at.isValid() ? at : Now.addSecs(60 * ++runs);
-    const QString clock = started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime time = at.isValid() ? at : Now.addSecs(60 * ++runs);
+    const QString clock = time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     program.start(QStringLiteral("faketime"), QStringList{clock, QStringLiteral(TALLOWICK_BIN)} + arguments);
     Run done;
     if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit)
@@ -259,10 +264,10 @@ void TestLevelsCommand::openToday_data()
         << QStringList{"IBM: New York has not opened a session yet today",
                        "MSFT: New York has not opened a session yet today"}
         << QStringList() << 2;
-    // The stand-in's session opened at 173.40, over the 12th's high; its
-    // live prices come in one request for both.
+    // The stand-in's session opened at 172.40, between Woodie's pivot from
+    // it and the 12th's high; its live prices come in one request for both.
     QTest::newRow("after the open: the open from the live prices")
-        << opening.addSecs(2 * 3600) << 0 << QStringList() << QStringList{"IBM above-high", "MSFT above-high"} << 3;
+        << opening.addSecs(2 * 3600) << 0 << QStringList() << QStringList{"IBM upper", "MSFT upper"} << 3;
 }
 
 // --open today takes the session's open from the provider, for every
@@ -294,8 +299,8 @@ void TestLevelsCommand::openToday()
     }
     QCOMPARE(shown, classes);
     if (status == 0) {
-        // The pivot from the open: (172.75 + 170.50 + 2 x 173.40) / 4.
-        QVERIFY2(done.out.contains(QLatin1String("IBM,day,2026-03-12,woodie-open,P,Pivot,172.513,")), qPrintable(done.out));
+        // The pivot from the open: (172.75 + 170.50 + 2 x 172.40) / 4.
+        QVERIFY2(done.out.contains(QLatin1String("IBM,day,2026-03-12,woodie-open,P,Pivot,172.013,")), qPrintable(done.out));
     }
 }
 
@@ -327,6 +332,63 @@ void TestLevelsCommand::recordPerProvider()
     }
     QCOMPARE(counted, sessions);
     QCOMPARE(standIn.requests().size(), 1);
+}
+
+// A London stock, a currency pair, a crypto pair and a Tokyo stock at one
+// instant, each on its own market's session, as the engine picks it, and at
+// its own precision. The stand-in's sessions end on Thursday 12 March 2026.
+void TestLevelsCommand::markets_data()
+{
+    QTest::addColumn<QDateTime>("at");
+    // The session of VOD.L, EUR/USD, BTC/USD and 7203.T.
+    QTest::addColumn<QStringList>("sessions");
+
+    QTest::newRow("Thursday 14:00 UTC: London, New York and the UTC day still trading")
+        << QDateTime(QDate(2026, 3, 12), QTime(14, 0), Qt::UTC)
+        << QStringList{"2026-03-11", "2026-03-11", "2026-03-11", "2026-03-12"};
+    QTest::newRow("Thursday 21:30 UTC: the currency day over at 17:00 New York, crypto's not")
+        << QDateTime(QDate(2026, 3, 12), QTime(21, 30), Qt::UTC)
+        << QStringList{"2026-03-12", "2026-03-12", "2026-03-11", "2026-03-12"};
+    QTest::newRow("Friday 05:00 UTC: Tokyo trading Friday, the others before Friday's close")
+        << QDateTime(QDate(2026, 3, 13), QTime(5, 0), Qt::UTC)
+        << QStringList{"2026-03-12", "2026-03-12", "2026-03-12", "2026-03-12"};
+}
+
+void TestLevelsCommand::markets()
+{
+    QFETCH(QDateTime, at);
+    QFETCH(QStringList, sessions);
+
+    choose(QStringLiteral("twelvedata"), QLatin1String(ProviderStandIn::GoodKey));
+    const QStringList symbols{"VOD.L", "EUR/USD", "BTC/USD", "7203.T"};
+    const Run done = run(QStringList{QStringLiteral("--levels")} + symbols,
+                         QLatin1String(ProviderStandIn::GoodKey), at);
+    QVERIFY2(done.status == 0, qPrintable(done.errors.join(QLatin1Char('\n'))));
+    const QStringList lines = done.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+
+    QStringList expected{QStringLiteral("symbol,period,session,method,level,name,value")};
+    for (const QString &symbol : symbols) {
+        const QuoteQuery query(symbol);
+        const QuoteAnswer answer = engineAnswer(query, QStringLiteral("twelvedata"), at);
+        QCOMPARE(answer.failure, QuoteFailure::None);
+        const PriceBar &bar = answer.bars.first();
+        QCOMPARE(bar.date.toString(Qt::ISODate), sessions.at(symbols.indexOf(symbol)));
+        const PivotLevels levels = script.levels(QStringLiteral("tallowick"), bar, query.instrument().decimals());
+        for (const PivotLevel &level : levels) {
+            expected << QStringList{symbol, QStringLiteral("day"), bar.date.toString(Qt::ISODate),
+                                    QStringLiteral("tallowick"), level.key, level.name, level.text}
+                            .join(QLatin1Char(','));
+        }
+    }
+    QCOMPARE(lines, expected);
+    // Each at its market's precision: pence to two decimals, the pair to
+    // five, the coin to cents, yen to one.
+    const QStringList precision{"\\.\\d{2}$", "\\.\\d{5}$", "\\.\\d{2}$", "\\.\\d$"};
+    for (const QString &line : lines.mid(1)) {
+        const QString symbol = line.section(QLatin1Char(','), 0, 0);
+        const QRegularExpression decimals(precision.at(symbols.indexOf(symbol)));
+        QVERIFY2(decimals.match(line).hasMatch(), qPrintable(line));
+    }
 }
 
 void TestLevelsCommand::symbolWithoutPrices_data()
@@ -366,6 +428,20 @@ void TestLevelsCommand::symbolWithoutPrices()
     QCOMPARE(symbols, printed);
     if (!printed.isEmpty())
         QCOMPARE(lines.value(2), QStringLiteral("IBM,day,2026-03-12,tallowick,R1,First Resistance,173.067"));
+}
+
+// Where the chosen source has no prices of a market, standard error says
+// which sources have; the other symbols are printed all the same.
+void TestLevelsCommand::marketNotServed()
+{
+    standIn.clear();
+    const Run done = run({QStringLiteral("--levels"), QStringLiteral("IBM"), QStringLiteral("vod.l")});
+    QCOMPARE(done.status, 1);
+    QCOMPARE(done.errors, QStringList{"VOD.L: Tiingo has no London prices; Twelve Data and Alpha Vantage do"});
+    QVERIFY2(done.out.contains(QLatin1String("\r\nIBM,day,2026-03-12,")), qPrintable(done.out));
+    QVERIFY(!done.out.contains(QLatin1String("VOD.L")));
+    // Nothing asked for a market the source does not have.
+    QCOMPARE(standIn.requests().size(), 1);
 }
 
 void TestLevelsCommand::notUnderstood_data()

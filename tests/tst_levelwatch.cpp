@@ -1,7 +1,6 @@
 #include "board/levelwatch.h"
 #include "core/config.h"
 #include "providerstandin.h"
-#include "quotes/exchangemarket.h"
 #include "quotes/quotecache.h"
 #include "quotes/quoteservice.h"
 
@@ -137,7 +136,7 @@ void TestLevelWatch::status()
         QTRY_VERIFY(rows->row(0).price.time.isValid());
     const QStringList requests = standIn.requests();
     const bool live = std::any_of(requests.cbegin(), requests.cend(), [](const QString &target) {
-        return target.startsWith(QLatin1String("/iex/")) || target.startsWith(QLatin1String("/price?"));
+        return target.startsWith(QLatin1String("/iex/")) || target.startsWith(QLatin1String("/quote?"));
     });
     QCOMPARE(live, asked);
     for (int i = 0; !priced && i < rows->rowCount(); ++i)
@@ -164,9 +163,9 @@ void TestLevelWatch::openFromLivePrices_data()
     QTest::addColumn<QString>("pivot");
 
     // The 12th: high 172.75, low 170.50, close 172.10; the session opened
-    // at 173.40, over that high.
+    // at 172.40, between the pivot and that high.
     QTest::newRow("Tallowick's levels from the close") << "tallowick" << "171.783";
-    QTest::newRow("Woodie's from the open: (172.75 + 170.50 + 2 x 173.40) / 4") << "woodie-open" << "172.513";
+    QTest::newRow("Woodie's from the open: (172.75 + 170.50 + 2 x 172.40) / 4") << "woodie-open" << "172.013";
 }
 
 // The session's open comes with the live prices the board asks for anyway:
@@ -185,8 +184,8 @@ void TestLevelWatch::openFromLivePrices()
     watch.setMethod(method);
     watch.setShown(true);
     LevelBoardModel *rows = watch.model();
-    QTRY_COMPARE(rows->row(0).opened, LevelRecord::AboveHigh);
-    QCOMPARE(rows->row(0).sessionOpen, QStringLiteral("173.40"));
+    QTRY_COMPARE(rows->row(0).opened, LevelRecord::Upper);
+    QCOMPARE(rows->row(0).sessionOpen, QStringLiteral("172.40"));
     QTRY_VERIFY(!rows->row(0).levels.isEmpty());
     QStringList levels;
     for (const PivotLevel &level : rows->row(0).levels)

@@ -1,6 +1,5 @@
 #include "bartext.h"
 #include "providerstandin.h"
-#include "quotes/exchangecalendar.h"
 #include "quotes/instrument.h"
 #include "quotes/market.h"
 #include "quotes/periodaggregator.h"
@@ -16,7 +15,7 @@ namespace {
 
 // Noon on Friday 13 March 2026 in New York: the bar a page gets is
 // Thursday's, final since Thursday evening.
-const QDateTime Noon(QDate(2026, 3, 13), QTime(12, 0), ExchangeCalendar::zone());
+const QDateTime Noon(QDate(2026, 3, 13), QTime(12, 0), QTimeZone("America/New_York"));
 
 // A daily row: prices as the provider's JSON writes them (numbers at
 // Tiingo, strings elsewhere), so that a row can hold null, zero or 1e300.
@@ -148,11 +147,12 @@ QByteArray iexRow(const char *ticker, const char *last, const char *tngoLast)
 }
 
 // What a page gets of an answer read at noon: Thursday's bar, or the failure.
-QString shown(const QuoteAnswer &read)
+QString shown(const QuoteAnswer &read, const QString &provider)
 {
     if (read.failure != QuoteFailure::None)
         return barText(read);
-    return barText(PeriodAggregator(QuoteQuery::Daily, ExchangeCalendar()).bar(read.bars, Noon));
+    const Instrument ibm = Instrument::fromTyped(QStringLiteral("IBM"));
+    return barText(PeriodAggregator(QuoteQuery::Daily, ibm.market(), provider).bar(read.bars, Noon));
 }
 
 }
@@ -180,6 +180,8 @@ private Q_SLOTS:
     void readSessions();
     void standInMarkets_data();
     void standInMarkets();
+    void standInLive_data();
+    void standInLive();
 
 private:
     ProviderStandIn standIn;
@@ -326,7 +328,7 @@ void TestProviders::read()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
 
-    QCOMPARE(shown(QuoteProvider::create(provider)->read(QuoteQuery(QStringLiteral("IBM")), status, body)),
+    QCOMPARE(shown(QuoteProvider::create(provider)->read(QuoteQuery(QStringLiteral("IBM")), status, body), provider),
              expected);
 }
 
@@ -460,19 +462,36 @@ void TestProviders::readLive_data()
     row("tiingo", "cut off") << both << 200 << QByteArray(R"([{"ticker":"IBM","tngoLast":17)")
                              << invalid(QuoteFailure::BadAnswer);
 
-    row("twelvedata", "one symbol") << ibm << 200 << QByteArray(R"({"price":"173.50000"})") << "IBM=173.50";
+    row("tiingo", "currency pairs' mid prices, no open")
+        << QStringList{"EUR/USD", "XAU/USD"} << 200
+        << QByteArray(R"([{"ticker":"eurusd","quoteTimestamp":"2026-03-13T14:42:00.123456+00:00","bidPrice":1.08510,"bidSize":1000000.0,"askPrice":1.08520,"askSize":1000000.0,"midPrice":1.08515},)"
+                      R"({"ticker":"xauusd","quoteTimestamp":"2026-03-13T14:42:00.123456+00:00","bidPrice":null,"bidSize":0.0,"askPrice":null,"askSize":0.0,"midPrice":null}])")
+        << "EUR/USD=1.08515" + at;
+    row("tiingo", "a crypto pair's day so far, with its open")
+        << QStringList{"BTC/USD"} << 200
+        << QByteArray(R"([{"ticker":"btcusd","baseCurrency":"btc","quoteCurrency":"usd","priceData":[{"date":"2026-03-13T00:00:00+00:00","open":68000.5,"high":68400,"low":67950,"close":68250.25,"volume":310.5,"volumeNotional":21000000.0,"tradesDone":9000}]}])")
+        << "BTC/USD=68250.25/68000.50";
+    row("twelvedata", "one symbol, with the session's open and the time of its last price")
+        << ibm << 200 << QByteArray(R"({"symbol":"IBM","exchange":"NYSE","mic_code":"XNYS","currency":"USD","datetime":"2026-03-13","open":"172.40000","high":"173.90000","low":"172.20000","close":"173.50000","previous_close":"172.10000","is_market_open":true,"last_quote_at":1773412920})") << "IBM=173.50/172.40@2026-03-13T14:42:00.000Z";
     row("twelvedata", "several, each under its name")
-        << both << 200 << QByteArray(R"({"IBM":{"price":"173.50000"},"BRK.A":{"price":"735000.00000"}})")
+        << both << 200 << QByteArray(R"({"IBM":{"close":"173.50000"},"BRK.A":{"close":"735000.00000"}})")
         << "BRK.A=735000.00|IBM=173.50";
     row("twelvedata", "an unknown one among several")
         << QStringList{"IBM", "NOSUCH"} << 200
-        << QByteArray(R"({"IBM":{"price":"173.50000"},"NOSUCH":{"code":400,"message":"**symbol** not found: NOSUCH. Please specify it correctly according to API Documentation.","status":"error"}})")
+        << QByteArray(R"({"IBM":{"close":"173.50000"},"NOSUCH":{"code":400,"message":"**symbol** not found: NOSUCH. Please specify it correctly according to API Documentation.","status":"error"}})")
         << "IBM=173.50";
     row("twelvedata", "one unknown symbol alone")
         << QStringList{"NOSUCH"} << 200
         << QByteArray(R"({"code":400,"message":"**symbol** not found: NOSUCH. Please specify it correctly according to API Documentation.","status":"error"})")
         << "";
-    row("twelvedata", "a price that is no number") << ibm << 200 << QByteArray(R"({"price":"n/a"})") << "";
+    row("twelvedata", "pairs, each under its own name")
+        << QStringList{"EUR/USD", "BTC/USD"} << 200
+        << QByteArray(R"({"EUR/USD":{"close":"1.08515"},"BTC/USD":{"close":"68250.25000"}})")
+        << "BTC/USD=68250.25|EUR/USD=1.08515";
+    row("twelvedata", "London stocks under their own codes")
+        << QStringList{"VOD.L", "TSCO.L"} << 200 << QByteArray(R"({"VOD":{"close":"72.50000"},"TSCO":{"close":"355.10000"}})")
+        << "TSCO.L=355.10|VOD.L=72.50";
+    row("twelvedata", "a price that is no number") << ibm << 200 << QByteArray(R"({"close":"n/a"})") << "";
     row("twelvedata", "key refused")
         << both << 200 << QByteArray(R"({"code":401,"message":"**apikey** parameter is incorrect or not specified.","status":"error"})")
         << invalid(QuoteFailure::KeyRefused);
@@ -482,7 +501,7 @@ void TestProviders::readLive_data()
         << invalid(QuoteFailure::LimitReached);
     row("twelvedata", "credits used, said under a symbol")
         << both << 200
-        << QByteArray(R"({"IBM":{"price":"173.50000"},"BRK.A":{"code":429,"message":"You have run out of API credits for the current minute.","status":"error"}})")
+        << QByteArray(R"({"IBM":{"close":"173.50000"},"BRK.A":{"code":429,"message":"You have run out of API credits for the current minute.","status":"error"}})")
         << invalid(QuoteFailure::LimitReached);
     row("twelvedata", "HTTP 500 with a page") << both << 500 << QByteArray("<html><body>Internal error</body></html>")
                                               << invalid(QuoteFailure::BadAnswer);
@@ -524,8 +543,8 @@ void TestProviders::liveRequest_data()
         << QByteArray("Token k3y") << 1;
     QTest::newRow("twelvedata: US stocks with the pairs, each other exchange alone")
         << "twelvedata" << ""
-        << QStringList{"https://api.twelvedata.com/price?symbol=IBM,BRK.A,EUR%2FUSD,BTC%2FUSD,XAU%2FUSD",
-                       "https://api.twelvedata.com/price?symbol=VOD&mic_code=XLON"}
+        << QStringList{"https://api.twelvedata.com/quote?symbol=IBM,BRK.A,EUR%2FUSD,BTC%2FUSD,XAU%2FUSD",
+                       "https://api.twelvedata.com/quote?symbol=VOD&mic_code=XLON"}
         << QByteArray("apikey k3y") << 5;
     QTest::newRow("alphavantage") << "alphavantage" << "" << QStringList() << QByteArray() << 0;
 }
@@ -740,6 +759,43 @@ void TestProviders::standInMarkets()
     QCOMPARE(last, QDate(2026, 3, 12));
     QVERIFY(!dates.contains(closed));
     QVERIFY(dates.contains(open));
+}
+
+// Every batch of live prices answered by the stand-in in the provider's own
+// form: a price for each symbol the provider serves, with the session's
+// open where the provider gives one.
+void TestProviders::standInLive_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QStringList>("priced");
+
+    QTest::newRow("tiingo") << "tiingo" << QStringList{"BTC/USD+open", "EUR/USD", "IBM+open", "XAU/USD"};
+    QTest::newRow("twelvedata") << "twelvedata"
+                                << QStringList{"BTC/USD+open", "EUR/USD+open", "IBM+open", "VOD.L+open", "XAU/USD+open"};
+}
+
+void TestProviders::standInLive()
+{
+    QFETCH(QString, provider);
+    QFETCH(QStringList, priced);
+
+    const auto source = QuoteProvider::create(provider);
+    QNetworkAccessManager network;
+    QStringList got;
+    const QStringList symbols{"IBM", "EUR/USD", "VOD.L", "BTC/USD", "XAU/USD"};
+    for (const QStringList &batch : source->liveBatches(symbols)) {
+        QNetworkReply *reply = network.get(
+            source->liveRequest(QUrl(standIn.address()), batch, QLatin1String(ProviderStandIn::GoodKey)));
+        QTRY_VERIFY(reply->isFinished());
+        const LiveAnswer answer = source->readLive(
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), batch);
+        delete reply;
+        QCOMPARE(answer.failure, QuoteFailure::None);
+        for (auto quote = answer.quotes.cbegin(); quote != answer.quotes.cend(); ++quote)
+            got << quote.key() + (quote->open.isNull() ? QString() : QStringLiteral("+open"));
+    }
+    got.sort();
+    QCOMPARE(got, priced);
 }
 
 QTEST_GUILESS_MAIN(TestProviders)

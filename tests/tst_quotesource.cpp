@@ -2,7 +2,6 @@
 #include "common/webconfig.h"
 #include "core/config.h"
 #include "providerstandin.h"
-#include "quotes/exchangemarket.h"
 #include "quotes/quotecache.h"
 #include "quotes/quotefetcher.h"
 #include "quotes/quoteservice.h"
@@ -72,6 +71,9 @@ private Q_SLOTS:
     void providers();
     void symbols_data();
     void symbols();
+    void markets_data();
+    void markets();
+    void marketNotServed();
     void cache();
     void rateLimit();
     void rateLimitQueue();
@@ -222,6 +224,67 @@ void TestQuoteSource::providers()
     QVERIFY2(message.contains(QuoteProvider::create(provider)->name()), qPrintable(message));
 }
 
+// Each market's session, precision and unit on the calculator and the
+// table, told by the answer, at 16:00 New York on Friday 13 March 2026
+// (the stand-in's sessions end on the 12th): the pivot to the market's
+// decimals, London's pence said beside the session, and the currency day's
+// cut in the session's tooltip.
+void TestQuoteSource::markets_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("tip");
+
+    QTest::newRow("US stock, as before") << "IBM" << "Prices of 2026-03-12" << 3 << "";
+    QTest::newRow("London, in pence") << "vod.l" << "Prices of 2026-03-12, in pence (GBp)" << 2 << "";
+    QTest::newRow("Tokyo") << "7203.T" << "Prices of 2026-03-12" << 1 << "";
+    QTest::newRow("currency pair, typed together") << "eurusd" << "Prices of 2026-03-12" << 5
+                                                   << "from 17:00 to 17:00 New York time";
+    QTest::newRow("yen pair") << "USD/JPY" << "Prices of 2026-03-12" << 3 << "from 17:00 to 17:00 New York time";
+    QTest::newRow("crypto pair") << "btc/usd" << "Prices of 2026-03-12" << 2 << "UTC days";
+}
+
+void TestQuoteSource::markets()
+{
+    QFETCH(QString, symbol);
+    QFETCH(QString, session);
+    QFETCH(int, decimals);
+    QFETCH(QString, tip);
+
+    choose(QStringLiteral("twelvedata"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(16, 0), 13));
+    const QRegularExpression places(decimals ? QStringLiteral("^\\d+\\.\\d{%1}$").arg(decimals) : QStringLiteral("^\\d+$"));
+    QVERIFY(!fetchOnCalcPage(symbol).startsWith(QLatin1String("INVALID")));
+    eval(calcFrame(), QStringLiteral("calculate()"));
+    const QString pivot = eval(calcFrame(), QStringLiteral("document.forms['inputData'].elements['D'].value")).toString();
+    QVERIFY2(places.match(pivot).hasMatch(), qPrintable(pivot));
+    QCOMPARE(eval(calcFrame(), QStringLiteral("document.getElementById('priceSession').textContent")).toString(),
+             session);
+    const QString title = eval(calcFrame(), QStringLiteral("document.getElementById('priceSession').title")).toString();
+    QVERIFY2(tip.isEmpty() ? title.isEmpty() : title.contains(tip), qPrintable(title));
+
+    eval(tableFrame(), QStringLiteral("cellInput(1, 0).value = %1; populateRow(1); calculateTable()").arg(jsString(symbol)));
+    const QString tablePivot = eval(tableFrame(), QStringLiteral("cellInput(1, 4).value")).toString();
+    QCOMPARE(tablePivot, pivot);
+    const QString rowNote = eval(tableFrame(), QStringLiteral("getTable().rows[1].cells[0].lastChild.textContent")).toString();
+    QCOMPARE(rowNote.contains(QLatin1String("pence")), session.contains(QLatin1String("pence")));
+    eval(tableFrame(), QStringLiteral("clearTable()"));
+}
+
+// Where the chosen source has no prices of a market, the page says INVALID
+// and the message names the sources that have them; nothing is asked.
+void TestQuoteSource::marketNotServed()
+{
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), newYork(QTime(16, 0), 13));
+    QSignalSpy failed(service.get(), &QuoteService::fetchFailed);
+    QCOMPARE(fetchOnCalcPage(QStringLiteral("VOD.L")), QLatin1String(Invalid));
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(),
+             QStringLiteral("Tiingo has no London prices; Twelve Data and Alpha Vantage do (VOD.L)"));
+    QCOMPARE(standIn.requests(), QStringList());
+}
+
 // What reaches the provider as its ticker; nothing for no symbol.
 void TestQuoteSource::symbols_data()
 {
@@ -248,7 +311,7 @@ void TestQuoteSource::symbols()
     for (QWebFrame *frame : {calcFrame(), tableFrame()}) {
         standIn.clear();
         QDir(QuoteCache::defaultDirectory()).removeRecursively();
-        eval(frame, QStringLiteral("requestQuoteCells(%1)").arg(jsString(symbol)));
+        eval(frame, QStringLiteral("requestQuote(%1)").arg(jsString(symbol)));
         const QStringList requests = standIn.requests();
         if (sent.isNull()) {
             QCOMPARE(requests.size(), 0);

@@ -1,5 +1,7 @@
 #include "webquotes/quotereply.h"
 
+#include "quotes/market.h"
+
 #include <QTimer>
 
 namespace {
@@ -80,7 +82,9 @@ QByteArray QuoteReply::document(const Instrument &instrument, const QuoteAnswer 
     const PriceBar &bar = answer.bars.first();
     const QStringList cells = {bar.date.toString(Qt::ISODate), bar.open, bar.high, bar.low, bar.close};
     xml += QStringLiteral("<query count=\"5\"") + ::attribute("decimals", QString::number(instrument.decimals()))
-           + ::attribute("unit", instrument.priceUnit()) + QStringLiteral("><results>\n");
+           + ::attribute("unit", instrument.priceUnit()) + ::attribute("note", instrument.priceNote())
+           + ::attribute("sessions", instrument.market().sessionNote())
+           + QStringLiteral("><results>\n");
     for (const QString &cell : cells)
         xml += QStringLiteral("<td class=\"yfnc_tabledata1\"><p>%1</p></td>\n").arg(cell.toHtmlEscaped());
     xml += QStringLiteral("</results>\n") + recordElement(records, opened) + QStringLiteral("</query>\n");

@@ -15,8 +15,11 @@
 // high, low and close; a failure has none, so the pages write INVALID. The
 // query element says how the instrument's prices are written: the decimals
 // its levels are shown with and the unit its prices are in
-// (<query count="5" decimals="5" unit="USD">), so that the pages need no
-// rules of markets of their own.
+// and, where it is not the obvious one, a note saying so
+// (<query count="5" decimals="2" unit="GBp" note="in pence (GBp)">), and how
+// its market's sessions are cut where they are no exchange's days
+// (sessions="Currency sessions run from 17:00 ..."), so that the pages need
+// no rules of markets of their own.
 // After the cells, where there are records, one record element: the
 // sessions counted and their first and last day, and for each method its
 // levels' shares reached and held:

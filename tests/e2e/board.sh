@@ -100,7 +100,7 @@ wait_for 10 has_tray_icon || fail "no tray icon"
 read -r tx ty < <(tray_icon_centre)
 click_at "$tx" "$ty"
 wait_for 5 window_hidden "$main" || fail "the tray click did not hide the main window"
-wait_for 10 test "$(asked '^/price?symbol=IBM$')" -gt 0 || fail "watching asked no live price"
+wait_for 10 test "$(asked '^/quote?symbol=IBM$')" -gt 0 || fail "watching asked no live price"
 sleep 1
 set_price IBM 173.50
 # Twelve Data's 800 credits a day, spread over the session: a request every 39 s.

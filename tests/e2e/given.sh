@@ -1,10 +1,10 @@
 #!/bin/bash
 # The record given the open, as a trader meets it: on Friday 13 March 2026 at
 # noon in New York, after the open, with Tiingo chosen and the providers'
-# stand-in serving two years of bars and the session's open (173.40, over the
-# 12th's high), Menu, "Pivot Methods", Traditional picked, IBM typed and
-# "Get Prices" clicked. The page shows the case line ("Opened above
-# yesterday's high (N of 250 sessions)") and the "Given the open" columns
+# stand-in serving two years of bars and the session's open (172.40, between
+# the 12th's pivot and high), Menu, "Pivot Methods", Traditional picked, IBM typed and
+# "Get Prices" clicked. The page shows the case line ("Opened between the
+# pivot and yesterday's high (N of 250 sessions)") and the "Given the open" columns
 # beside Reached and Held, exactly the figures the command line prints with
 # --open today, from one request for the bars and one for the open.
 # Traditional's column with them fits the frame at 1x and at 2x. Leaves the
@@ -36,10 +36,12 @@ csv=$(XDG_CACHE_HOME=$(mktemp -d) TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$
 csv=$(tr -d '\r' <<<"$csv")
 opened=$(awk -F, 'NR == 2 { print $11 }' <<<"$csv")
 given=$(awk -F, 'NR == 2 { print $12 }' <<<"$csv")
-[ "$opened" = above-high ] || fail "the command line classes the open as '$opened'"
-case_line="Opened above yesterday's high ($given of 250 sessions$([ "$given" -lt 20 ] && echo ', few'))"
+[ "$opened" = upper ] || fail "the command line classes the open as '$opened'"
+few=''
+[ "$given" -ge 20 ] || few=', few'
+case_line="Opened between the pivot and yesterday's high ($given of 250 sessions$few)"
 # The page's record of those figures, as fetchPrices() keeps it.
-record="{ line: '$line', sessions: '250', open: '173.40', methods: { traditional: {
+record="{ line: '$line', sessions: '250', open: '172.40', methods: { traditional: {
 $(awk -F, 'NR > 1 { printf "%s%s: { reached: \"%s\", held: \"%s\", givenReached: \"%s\", givenHeld: \"%s\" }", s, $5, $8, $9, $13, $14; s = ", " }' <<<"$csv")
 } }, given: { traditional: { opened: '$opened', sessions: $given } } }"
 record=${record//$'\n'/ }

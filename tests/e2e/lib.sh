@@ -120,7 +120,7 @@ ${1:-}"
     set_live_price IBM 172.80
     TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
         start_main faketime '2026-03-13 14:05:00' "$TALLOWICK_BIN"
-    wait_for 10 grep -qx '/price?symbol=IBM' "$standin_log" || fail "watching asked no live price"
+    wait_for 10 grep -qx '/quote?symbol=IBM' "$standin_log" || fail "watching asked no live price"
     sleep 1 # the answer reaches the program
 }
 

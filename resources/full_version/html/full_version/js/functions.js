@@ -77,7 +77,7 @@ function calculate() {
 		readPrice(form.elements["B"].value), readPrice(form.elements["C"].value));
 	var order = ["D", "E", "F", "G", "H", "I", "J", "K", "L"];
 	for (var i = 0; i < order.length; ++i)
-		form.elements[order[i]].value = format(levels[order[i]]);
+		form.elements[order[i]].value = format(levels[order[i]], priceDecimals);
 }
 
 // A level as shown: to the instrument's decimals (three unless given, as
@@ -130,37 +130,62 @@ function requestQuote(symbol, period, withRecord) {
 	return request.responseXML;
 }
 
-// The cells of the symbol's price table, each text in a p element: date,
-// open, high, low, close.
-function requestQuoteCells(symbol, period) {
-	return requestQuote(symbol, period).getElementsByTagName("p");
+// The decimals the answer's instrument is shown with, and what is said of
+// its prices' unit; undefined (three decimals) and "" where it says none.
+function answerDecimals(answer) {
+	var decimals = parseInt(answer.documentElement.getAttribute("decimals"), 10);
+	return isNaN(decimals) ? undefined : decimals;
 }
 
+function answerNote(answer) {
+	return answer.documentElement.getAttribute("note") || "";
+}
+
+// How the answer's market cuts its sessions, where that needs saying.
+function answerSessions(answer) {
+	return answer.documentElement.getAttribute("sessions") || "";
+}
+
+// The decimals of the fetched prices' instrument, which the levels are
+// shown with.
+var priceDecimals;
+
 // Fills A, B and C from the service, or "INVALID" in all three when anything
-// fails, and says which session they are of: the answer's first cell.
-// Prices are copied as given; calculate() parses them later.
+// fails, and says which session they are of: the answer's first cell, and
+// in which unit where that needs saying. Prices are copied as given;
+// calculate() parses them later, and writes the levels to the instrument's
+// decimals.
 function populateStockFields() {
 	var form = document.forms["inputData"];
 	var session = "";
+	var note = "";
+	var cut = "";
 	try {
-		var cells = requestQuoteCells(form.elements["symbol"].value);
+		var answer = requestQuote(form.elements["symbol"].value);
+		var cells = answer.getElementsByTagName("p");
 		form.elements["A"].value = cells[2].firstChild.nodeValue;
 		form.elements["B"].value = cells[3].firstChild.nodeValue;
 		form.elements["C"].value = cells[4].firstChild.nodeValue;
 		if (cells[0].firstChild)
 			session = cells[0].firstChild.nodeValue;
+		priceDecimals = answerDecimals(answer);
+		note = answerNote(answer);
+		cut = answerSessions(answer);
 	} catch (e) {
 		form.elements["A"].value = "INVALID";
 		form.elements["B"].value = "INVALID";
 		form.elements["C"].value = "INVALID";
 	}
-	showSession(session);
+	showSession(session, note);
+	document.getElementById("priceSession").title = session ? cut : "";
 }
 
-// The session the calculator's prices are of, or nothing once they are not
-// fetched ones.
-function showSession(date) {
-	document.getElementById("priceSession").textContent = date ? "Prices of " + date : "";
+// The session the calculator's prices are of, and their unit where it needs
+// saying ("Prices of 2026-03-12, in pence (GBp)"), or nothing once they are
+// not fetched ones.
+function showSession(date, note) {
+	document.getElementById("priceSession").textContent =
+		date ? "Prices of " + date + (note ? ", " + note : "") : "";
 }
 
 // A price typed over a fetched one no longer comes from that session.

@@ -239,7 +239,7 @@ function showLevels() {
 		var row = column.insertRow(-1);
 		// Six columns fit the frame with the levels' keys for names.
 		addCells(row, "levelName", [given ? key : levelLabels[key]])[0].title = levelLabels[key];
-		addCells(row, "level", [format(levels[key])])[0].id = key;
+		addCells(row, "level", [format(levels[key], priceDecimals)])[0].id = key;
 		if (record)
 			addCells(row, "share", [percent(record[key], "reached"), percent(record[key], "held")]);
 		if (given) {
@@ -383,6 +383,7 @@ function fetchPrices() {
 	var period = chosenPeriod();
 	var prices;
 	var source = "";
+	var cut = "";
 	shownRecord = null;
 	try {
 		var answer = requestQuote(form.elements["symbol"].value, period, true);
@@ -391,6 +392,11 @@ function fetchPrices() {
 			cells[3].firstChild.nodeValue, cells[4].firstChild.nodeValue];
 		if (cells[0].firstChild)
 			source = periodSources[period] + cells[0].firstChild.nodeValue;
+		var note = answerNote(answer);
+		if (source && note)
+			source += ", " + note;
+		priceDecimals = answerDecimals(answer);
+		cut = answerSessions(answer);
 		shownRecord = readRecord(answer, period);
 	} catch (e) {
 		prices = ["INVALID", "INVALID", "INVALID", "INVALID"];
@@ -398,17 +404,18 @@ function fetchPrices() {
 	for (var i = 0; i < fields.length; ++i)
 		form.elements[fields[i]].value = prices[i];
 	showSource(source);
+	document.getElementById("priceSource").title = source ? cut : "";
 	showLevels();
 }
 
 // The period and session of the prices, as the line under the method names
-// them ("Week ending 2026-03-06"); typed prices have no session, and the
-// period chosen.
+// them ("Week ending 2026-03-06", with ", in pence (GBp)" where the unit
+// needs saying); typed prices have no session, and the period chosen.
 function shownSource() {
 	var text = document.getElementById("priceSource").textContent;
 	for (var period in periodSources) {
 		if (text && text.indexOf(periodSources[period]) == 0)
-			return { period: period, session: text.substring(periodSources[period].length) };
+			return { period: period, session: text.substring(periodSources[period].length).split(",")[0] };
 	}
 	return { period: chosenPeriod(), session: "" };
 }
