@@ -15,15 +15,16 @@ const char *const Scripts[] = {":/full_version/html/full_version/js/functions.js
 // are made the script's own strings once for all the methods. The levels
 // come back as doubles, for the keys of order each method draws (it draws
 // the same from every bar with the prices it needs), NaN where it drew none.
-// s holds the open of the session after each bar, for the methods that take it.
+// s holds the open of the session after each bar, for the methods that take
+// it. Each price is read once, for all the methods.
 const char SeriesScript[] = R"((function (methods, opens, highs, lows, closes, nextOpens, order) {
     var o = [], h = [], l = [], c = [], s = [];
     for (var i = 0; i < opens.length; ++i) {
-        o.push(opens[i]);
-        h.push(highs[i]);
-        l.push(lows[i]);
-        c.push(closes[i]);
-        s.push(i < nextOpens.length ? nextOpens[i] : "");
+        o.push(readPrice(opens[i]));
+        h.push(readPrice(highs[i]));
+        l.push(readPrice(lows[i]));
+        c.push(readPrice(closes[i]));
+        s.push(readPrice(i < nextOpens.length ? nextOpens[i] : ""));
     }
     var drawn = [];
     for (var m = 0; m < methods.length; ++m) {
