@@ -204,8 +204,16 @@ void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer)
 void LevelChart::redraw()
 {
     const QString key = method();
-    ChartHistory history =
-        ChartHistory::of(bars, [this, &key](const PriceBar &bar) { return script.levels(key, bar, charted.decimals()); });
+    // The open of the session after each bar, for the methods that take it;
+    // after the last, today's once the session has opened.
+    QHash<QDate, QString> openAfter;
+    for (int i = 0; i + 1 < bars.size(); ++i)
+        openAfter.insert(bars.at(i).date, bars.at(i + 1).open);
+    if (!bars.isEmpty())
+        openAfter.insert(bars.last().date, sessionOpen());
+    ChartHistory history = ChartHistory::of(bars, [this, &key, &openAfter](const PriceBar &bar) {
+        return script.levels(key, bar, charted.decimals(), openAfter.value(bar.date));
+    });
     history.decimals = charted.decimals();
     ui->chart->setHistory(history, period());
     ui->chart->setTitle(!charted.isValid() ? QString()

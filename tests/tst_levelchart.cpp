@@ -160,6 +160,17 @@ void TestLevelChart::givenTheOpen()
     fade->setChecked(false);
     QVERIFY(!chart->faded().contains(true));
 
+    // Woodie from each session's own open, and from today's for the coming
+    // session: (172.75 + 170.50 + 2 x 173.40) / 4.
+    auto *methods = window.findChild<QComboBox *>(QStringLiteral("methodBox"));
+    methods->setCurrentIndex(methods->findData(QStringLiteral("woodie-open")));
+    Q_EMIT methods->activated(methods->currentIndex());
+    const ChartHistory &drawn = chart->history();
+    QCOMPARE(drawn.coming.value(4).key, QStringLiteral("P"));
+    QCOMPARE(drawn.coming.value(4).text, QStringLiteral("172.513"));
+    // The 12th's levels from the 11th's bar (170.25, 167.50) and its own open, 171.
+    QCOMPARE(drawn.sessions.last().levels.value(4).text, QStringLiteral("169.938"));
+
     // The close takes them away.
     rows->setState(0, Market::Closed, QDateTime(QDate(2026, 3, 16), QTime(13, 30), Qt::UTC));
     Q_EMIT watch->changed();
