@@ -15,16 +15,17 @@ int main(int argc, char **argv)
         return LevelsCommand::run(command, argc, argv);
     HighDpi::enable();
     QTlwkApplication app(argc, argv);
+    // Set before the copy claims its place and the window set is built: a
+    // request to end that comes once another launch can see this copy is
+    // answered once the event loop runs.
+    ShutdownSignals shutdown;
+    QObject::connect(&shutdown, &ShutdownSignals::received, &app, &QCoreApplication::quit);
     SingleInstance instance;
     if (!instance.claim()) {
         instance.notifyRunningCopy();
         return 0;
     }
     WebConfig::apply();
-    // Set before the window set is built: a request to end that comes while
-    // it is built is answered once the event loop runs.
-    ShutdownSignals shutdown;
-    QObject::connect(&shutdown, &ShutdownSignals::received, &app, &QCoreApplication::quit);
     TallowickCalculator window;
     QObject::connect(&instance, &SingleInstance::activationRequested,
                      &window, &TallowickCalculator::showFromAnotherLaunch);

@@ -16,7 +16,7 @@ QString Crossing::logLine() const
 {
     return QStringLiteral("Alert: %1 crossed %2 %3 %4 (last %5)")
         .arg(symbol, upward ? QLatin1String("above") : QLatin1String("below"), level.name, level.text,
-             QString::number(price.value, 'f', 3));
+             QString::number(price.value, 'f', decimals));
 }
 
 QList<Crossing> LevelAlerts::update(const QString &symbol, const QDate &session,

@@ -24,6 +24,8 @@ struct Crossing
     PivotLevel level;
     bool upward = false;
     LivePrice price;
+    // The decimals the instrument's prices are written with.
+    int decimals = 3;
 
     // "IBM crossed above First Resistance 110.000 — last 110.22 at 10:42"
     QString message() const;

@@ -347,10 +347,11 @@ QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price
         return {};
     rows.setPrice(index, price);
     const BoardRow &row = rows.row(index);
-    const QList<Crossing> found =
-        crossings.update(symbol, row.instrument.market().today(price.time), row.levels, price);
+    QList<Crossing> found = crossings.update(symbol, row.instrument.market().today(price.time), row.levels, price);
     if (!row.alerts)
         return {};
+    for (Crossing &crossing : found)
+        crossing.decimals = row.instrument.decimals();
     for (const Crossing &crossing : found) {
         rows.mark(index);
         alerts.prepend(crossing);

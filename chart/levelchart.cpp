@@ -216,10 +216,13 @@ void LevelChart::redraw()
     });
     history.decimals = charted.decimals();
     ui->chart->setHistory(history, period());
+    // London's prices are in pence: the title says so.
+    const QString unit = charted.priceNote().isEmpty() ? QString() : QStringLiteral(" · ") + charted.priceNote();
     ui->chart->setTitle(!charted.isValid() ? QString()
                                           : tr("%1 · %2 levels · %3")
-                                                .arg(charted.symbol(), ui->methodBox->currentText(),
-                                                     ui->periodBox->currentText()));
+                                                    .arg(charted.symbol(), ui->methodBox->currentText(),
+                                                         ui->periodBox->currentText())
+                                                + unit);
     showLive();
     showRecord(history);
     if (bars.isEmpty())
