@@ -47,7 +47,7 @@ LevelChart::LevelChart(QuoteService *quotes, LevelWatch *watch, QWidget *parent)
     restoreGeometry(Config::get(Config::ChartWindow).toByteArray());
     fillChoices();
     fitRecord();
-    ui->fadeBox->hide();
+    ui->fadeBox->setEnabled(false);
     ui->chart->setZoom(Config::get(Config::ChartZoom).toInt());
     showMark(-1);
 
@@ -88,8 +88,9 @@ LevelChart::~LevelChart()
 }
 
 // The record's table is as wide as the longest name of any method's levels
-// needs, so that the chart keeps its width whatever the method.
-void LevelChart::fitRecord(bool given)
+// needs, with the columns given the open empty before it, so that the chart
+// keeps its width whatever the method and the time.
+void LevelChart::fitRecord()
 {
     QTableWidget *table = ui->recordTable;
     const QFontMetrics metrics(table->font());
@@ -106,9 +107,6 @@ void LevelChart::fitRecord(bool given)
     const QList<int> widths = {name + icon + 2 * padding, share, share, share, share};
     int total = 2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int column = 0; column < widths.size(); ++column) {
-        table->setColumnHidden(column, column >= 3 && !given);
-        if (table->isColumnHidden(column))
-            continue;
         table->setColumnWidth(column, std::max(widths.at(column),
                                                table->horizontalHeader()->sectionSizeHint(column)));
         total += table->columnWidth(column);
@@ -268,8 +266,7 @@ void LevelChart::showRecord(const ChartHistory &history)
                                        .arg(record.sessions())
                                        .arg(record.fewGiven(opened) ? tr(", few") : QString()));
     }
-    fitRecord(given);
-    ui->fadeBox->setVisible(given);
+    ui->fadeBox->setEnabled(given);
     todays = opened;
     fadeOthers();
     const QList<LevelRecord::Level> levels = record.sessions() ? record.levels() : QList<LevelRecord::Level>();
@@ -281,9 +278,8 @@ void LevelChart::showRecord(const ChartHistory &history)
         const QString reached = record.reached(key);
         const QString held = record.held(key);
         const auto shown = [](const QString &share) { return share.isEmpty() ? QString() : share + QLatin1Char('%'); };
-        QStringList texts = {names.value(key, key), shown(reached), shown(held)};
-        if (given)
-            texts << shown(record.givenReached(key, opened)) << shown(record.givenHeld(key, opened));
+        const QStringList texts = {names.value(key, key), shown(reached), shown(held),
+                                   shown(record.givenReached(key, opened)), shown(record.givenHeld(key, opened))};
         for (int column = 0; column < texts.size(); ++column) {
             auto *item = new QTableWidgetItem(texts.at(column));
             if (column > 0)

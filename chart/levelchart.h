@@ -50,8 +50,7 @@ private:
     void fillChoices();
     // key as the methods page names the period ("d"); another leaves it.
     void choosePeriod(const QString &key);
-    // given: with the columns of the sessions that opened as today did.
-    void fitRecord(bool given = false);
+    void fitRecord();
     void remember();
     // The chosen period's history of the symbol, from the cache while it
     // stands.

@@ -144,11 +144,10 @@ void TestLevelChart::givenTheOpen()
     QCOMPARE(record->text().section(QLatin1Char('\n'), 1),
              QStringLiteral("Opened above yesterday's high (16 of 250 sessions, few)"));
     const auto *table = window.findChild<QTableWidget *>(QStringLiteral("recordTable"));
-    QVERIFY(!table->isColumnHidden(3) && !table->isColumnHidden(4));
     QVERIFY(reads(table->item(0, 3)->text(), QStringLiteral("*.*%")));
 
     auto *fade = window.findChild<QCheckBox *>(QStringLiteral("fadeBox"));
-    QVERIFY(!fade->isHidden());
+    QVERIFY(fade->isEnabled());
     const auto *chart = window.findChild<ChartView *>();
     QVERIFY(!chart->faded().contains(true));
     fade->setChecked(true);
@@ -171,11 +170,13 @@ void TestLevelChart::givenTheOpen()
     // The 12th's levels from the 11th's bar (170.25, 167.50) and its own open, 171.
     QCOMPARE(drawn.sessions.last().levels.value(4).text, QStringLiteral("169.938"));
 
-    // The close takes them away.
+    // The close takes them away; the chart keeps its width.
+    const int width = chart->width();
     rows->setState(0, Market::Closed, QDateTime(QDate(2026, 3, 16), QTime(13, 30), Qt::UTC));
     Q_EMIT watch->changed();
-    QVERIFY(table->isColumnHidden(3));
-    QVERIFY(fade->isHidden());
+    QCOMPARE(table->item(0, 3)->text(), QString());
+    QVERIFY(!fade->isEnabled());
+    QCOMPARE(chart->width(), width);
     QCOMPARE(record->text().count(QLatin1Char('\n')), 0);
 }
 
