@@ -48,7 +48,7 @@ CommandLine::CommandLine(const QStringList &arguments)
 {
     parser.addOptions({levelsOption, methodOption, periodOption, recordOption, openOption, hiddenOption});
     parser.addPositionalArgument(QStringLiteral("SYMBOL"),
-                                 QCoreApplication::translate("CommandLine", "A stock symbol, as typed in the calculator."),
+                                 QCoreApplication::translate("CommandLine", "A symbol as typed in the calculator: IBM, VOD.L, 7203.T, EUR/USD, BTC/USD."),
                                  QStringLiteral("SYMBOL..."));
     chosen = decide(arguments);
 }
@@ -172,8 +172,10 @@ Methods (KEY): %1.
 
 Columns: symbol,period,session,method,level,name,value, and with --record
 reached,held,sessions. One row per level, from the highest resistance down;
-session is the last session of the bar the levels come from; value has three
-decimals. reached is the share of the last year's sessions (250 days, 52
+session is the last session of the bar the levels come from, on the symbol's
+own market (an exchange's days; currencies 17:00 to 17:00 New York; crypto the
+UTC day); value is written to the market's precision (three decimals for US
+stocks, five for most currency pairs). reached is the share of the last year's sessions (250 days, 52
 weeks or 24 months, fewer where the history is shorter) whose range held the
 level drawn from the session before; held the share of those that closed on
 the side they opened on, empty where none reached it; both in percent to one

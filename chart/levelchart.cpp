@@ -23,10 +23,13 @@
 
 namespace {
 
-// Prices as the instrument's market quotes them.
+// Prices as a trader reads them: to the cent, fractions of a cent only below
+// one, unless the market's levels go finer than thousandths (currency pairs),
+// which its prices then do too.
 QString price(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals);
+    const int finest = 3;
+    return QString::number(value, 'f', decimals > finest ? decimals : value < 1 ? 4 : 2);
 }
 
 }
@@ -135,7 +138,7 @@ void LevelChart::choosePeriod(const QString &key)
 
 QString LevelChart::symbol() const
 {
-    return QuoteQuery::normalised(ui->symbolBox->text());
+    return Instrument::fromTyped(ui->symbolBox->text()).symbol();
 }
 
 QString LevelChart::method() const
@@ -157,8 +160,9 @@ void LevelChart::remember()
 
 void LevelChart::open(const QString &symbolText, const QString &methodKey, const QString &periodKey)
 {
-    if (!QuoteQuery::normalised(symbolText).isEmpty())
-        ui->symbolBox->setText(QuoteQuery::normalised(symbolText));
+    const QString typed = Instrument::fromTyped(symbolText).symbol();
+    if (!typed.isEmpty())
+        ui->symbolBox->setText(typed);
     const int methodIndex = ui->methodBox->findData(methodKey);
     if (methodIndex >= 0)
         ui->methodBox->setCurrentIndex(methodIndex);

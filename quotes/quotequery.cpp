@@ -96,10 +96,6 @@ QString QuoteQuery::ticker(QChar separator) const
     return classSeparated(what.symbol(), separator);
 }
 
-QString QuoteQuery::normalised(const QString &symbol)
-{
-    return Instrument::fromTyped(symbol).symbol();
-}
 
 QString QuoteQuery::encoded(const QString &text)
 {

@@ -50,8 +50,6 @@ public:
     // separator ("BRK-B"), any other symbol as it is.
     QString ticker(QChar separator) const;
 
-    // The symbol's one form (see Instrument::fromTyped()).
-    static QString normalised(const QString &symbol);
     // Text the user typed, encoded so that it can neither end a path
     // segment, a parameter or a file name nor step out of its folder ("..").
     static QString encoded(const QString &text);
