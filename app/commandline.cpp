@@ -9,6 +9,15 @@
 namespace {
 
 const char DefaultMethod[] = "tallowick";
+const char Today[] = "today";
+
+// A price as the pages read it, with a thousands comma: above nothing.
+bool isPrice(const QString &text)
+{
+    bool number = false;
+    const double price = QString(text).remove(QLatin1Char(',')).toDouble(&number);
+    return number && price > 0;
+}
 
 }
 
@@ -24,6 +33,12 @@ CommandLine::CommandLine(const QStringList &arguments)
     , recordOption(QStringLiteral("record"),
                    QCoreApplication::translate("CommandLine",
                                                "Add each level's record over the last year: reached, held and sessions."))
+    , openOption(QStringLiteral("open"),
+                 QCoreApplication::translate("CommandLine",
+                                             "The coming session's open, or today's from the provider once "
+                                             "the market has opened: Woodie's own pivot, and with --record the "
+                                             "record of the sessions that opened alike."),
+                 QStringLiteral("PRICE|today"))
     , hiddenOption(QString::fromLatin1(AutostartEntry::HiddenOption).mid(2),
                    QCoreApplication::translate("CommandLine", "Start in the tray, the window hidden, as at login."))
     , helpOption(parser.addHelpOption())
@@ -31,7 +46,7 @@ CommandLine::CommandLine(const QStringList &arguments)
     , helpAllOption(QStringLiteral("help-all"))
     , versionOption(parser.addVersionOption())
 {
-    parser.addOptions({levelsOption, methodOption, periodOption, recordOption, hiddenOption});
+    parser.addOptions({levelsOption, methodOption, periodOption, recordOption, openOption, hiddenOption});
     parser.addPositionalArgument(QStringLiteral("SYMBOL"),
                                  QCoreApplication::translate("CommandLine", "A symbol as typed in the calculator: IBM, VOD.L, 7203.T, EUR/USD, BTC/USD."),
                                  QStringLiteral("SYMBOL..."));
@@ -58,7 +73,7 @@ CommandLine::Action CommandLine::decide(const QStringList &arguments)
     for (const QString &argument : arguments.mid(1)) {
         const QString name = argument.section(QLatin1Char('='), 0, 0).remove(QRegularExpression(QStringLiteral("^--?")));
         for (const QCommandLineOption &option : {levelsOption, methodOption, periodOption,
-                                                 recordOption, helpOption, helpAllOption, versionOption}) {
+                                                 recordOption, openOption, helpOption, helpAllOption, versionOption}) {
             if (argument.startsWith(QLatin1Char('-')) && option.names().contains(name))
                 ours << QLatin1String("--") + option.names().last();
         }
@@ -87,7 +102,35 @@ CommandLine::Action CommandLine::decide(const QStringList &arguments)
         refusal = QCoreApplication::translate("CommandLine", "No symbol given.");
         return Refuse;
     }
-    return PrintLevels;
+    refusal = openProblem();
+    return refusal.isEmpty() ? PrintLevels : Refuse;
+}
+
+// A typed open is the coming session's of one symbol; today's is a day's.
+QString CommandLine::openProblem() const
+{
+    if (!parser.isSet(openOption))
+        return QString();
+    if (openToday()) {
+        return per == QuoteQuery::Daily
+                   ? QString()
+                   : QCoreApplication::translate("CommandLine", "--open today goes with --period day.");
+    }
+    if (!isPrice(open()))
+        return QCoreApplication::translate("CommandLine", "Unknown open '%1'.").arg(open());
+    if (parser.positionalArguments().size() > 1)
+        return QCoreApplication::translate("CommandLine", "--open PRICE takes one symbol.");
+    return QString();
+}
+
+QString CommandLine::open() const
+{
+    return parser.value(openOption);
+}
+
+bool CommandLine::openToday() const
+{
+    return open() == QLatin1String(Today);
 }
 
 QString CommandLine::method() const
@@ -109,7 +152,8 @@ QString CommandLine::usage()
 {
     return QCoreApplication::translate(
         "CommandLine",
-        "Usage: tallowick-calculator [--hidden | --levels [--method KEY] [--period day|week|month] [--record] SYMBOL...]");
+        "Usage: tallowick-calculator [--hidden | --levels [--method KEY] [--period day|week|month] [--record] "
+        "[--open PRICE|today] SYMBOL...]");
 }
 
 QString CommandLine::help(const QList<QPair<QString, QString>> &methods) const
@@ -137,9 +181,20 @@ level drawn from the session before; held the share of those that closed on
 the side they opened on, empty where none reached it; both in percent to one
 decimal, sessions how many were counted.
 
+With --open, the coming session's open (PRICE, with one SYMBOL) or today's
+(today: the session's open from the provider, any number of SYMBOLs; a
+symbol whose market has not opened yet gets no rows and the reason on
+standard error) is woodie-open's pivot, and with --record adds the columns
+open_class,given_sessions,given_reached,given_held: where that open lies
+against the last session and the coming pivot (above-high: over its high;
+upper: from the pivot up to the high; lower: from the low up to under the
+pivot; below-low: under its low), how many of the sessions counted opened
+so, and reached and held of those alone. Fewer than 20 given sessions say
+little. --open today goes with --period day.
+
 Exit status: 0 when every symbol's levels were printed; 1 when a symbol's
-prices could not be had (it gets no rows, and the reason goes to standard
-error); 2 when the options were not understood.)").arg(keys.join(QStringLiteral(", ")));
+prices or today's open could not be had (it gets no rows, and the reason
+goes to standard error); 2 when the options were not understood.)").arg(keys.join(QStringLiteral(", ")));
     const QString options = parser.helpText();
     return usage() + QStringLiteral("\n\n") + description + QStringLiteral("\n\n")
            + options.mid(options.indexOf(QLatin1String("Options:")));

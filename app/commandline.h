@@ -28,6 +28,10 @@ public:
     QString method() const;
     QuoteQuery::Period period() const { return per; }
     bool withRecord() const;
+    // The open --open gives: a price as typed, or "today" for the session's
+    // open from the provider; empty without it.
+    QString open() const;
+    bool openToday() const;
     QStringList symbols() const;
     // Why the arguments were refused.
     QString problem() const { return refusal; }
@@ -40,12 +44,15 @@ public:
 
 private:
     Action decide(const QStringList &arguments);
+    // Why --open cannot be taken as given; empty when it can, or is not.
+    QString openProblem() const;
 
     QCommandLineParser parser;
     const QCommandLineOption levelsOption;
     const QCommandLineOption methodOption;
     const QCommandLineOption periodOption;
     const QCommandLineOption recordOption;
+    const QCommandLineOption openOption;
     const QCommandLineOption hiddenOption;
     QCommandLineOption helpOption;
     const QCommandLineOption helpAllOption;

@@ -3,9 +3,11 @@
 #include "board/leveltable.h"
 #include "board/pivotscript.h"
 #include "core/version.h"
+#include "quotes/market.h"
 #include "quotes/quoteservice.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QTextStream>
@@ -47,6 +49,12 @@ int LevelsCommand::run(const CommandLine &command, int &argc, char **argv)
             << '\n' << CommandLine::usage() << '\n';
         return NotUnderstood;
     }
+    if (script.needsSessionOpen(command.method()) && command.open().isEmpty()) {
+        err << QCoreApplication::translate("LevelsCommand", "%1 needs the session's open: --open PRICE or --open today.")
+                   .arg(command.method())
+            << '\n' << CommandLine::usage() << '\n';
+        return NotUnderstood;
+    }
     QuoteService quotes;
     quotes.load();
     const LevelsCommand levels(command, script);
@@ -85,9 +93,57 @@ QList<QuoteAnswer> LevelsCommand::fetchAll(QuoteService &quotes) const
     return answers;
 }
 
-int LevelsCommand::print(const QList<QuoteAnswer> &answers, const QuoteService &quotes) const
+QStringList LevelsCommand::opensOf(QuoteService &quotes, QStringList &missing) const
 {
-    LevelTable table(command.withRecord());
+    QStringList opens;
+    missing.clear();
+    for (int i = 0; i < queries.size(); ++i) {
+        opens << (command.openToday() ? QString() : command.open());
+        missing << QString();
+    }
+    if (!command.openToday())
+        return opens;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList trading;
+    for (int i = 0; i < queries.size(); ++i) {
+        const Market &market = queries.at(i).instrument().market();
+        if (market.stateAt(now) == Market::Closed) {
+            missing[i] = QCoreApplication::translate("LevelsCommand", "%1 has not opened a session yet today")
+                             .arg(market.name());
+        } else {
+            trading << queries.at(i).symbol();
+        }
+    }
+    if (trading.isEmpty())
+        return opens;
+    LiveAnswer live;
+    QEventLoop loop;
+    bool answered = false;
+    quotes.live(trading, [&](const LiveAnswer &answer) {
+        live = answer;
+        answered = true;
+        loop.quit();
+    });
+    if (!answered)
+        loop.exec();
+    for (int i = 0; i < queries.size(); ++i) {
+        if (!trading.contains(queries.at(i).symbol()))
+            continue;
+        opens[i] = live.quotes.value(queries.at(i).symbol()).open;
+        if (live.failure != QuoteFailure::None)
+            missing[i] = quotes.reason(live.failure);
+        else if (opens.at(i).isEmpty())
+            missing[i] = QCoreApplication::translate("LevelsCommand", "no session's open from %1")
+                             .arg(quotes.provider() ? quotes.provider()->name() : QString());
+    }
+    return opens;
+}
+
+int LevelsCommand::print(const QList<QuoteAnswer> &answers, QuoteService &quotes) const
+{
+    QStringList missing;
+    const QStringList opens = opensOf(quotes, missing);
+    LevelTable table(command.withRecord(), !command.open().isEmpty());
     QTextStream err(stderr);
     int status = Printed;
     for (int i = 0; i < answers.size(); ++i) {
@@ -99,11 +155,19 @@ int LevelsCommand::print(const QList<QuoteAnswer> &answers, const QuoteService &
             status = Unavailable;
             continue;
         }
+        if (!missing.at(i).isEmpty()) {
+            err << symbol << ": " << missing.at(i) << '\n';
+            status = Unavailable;
+            continue;
+        }
         const PriceBar &bar = answer.bars.first();
         const LevelRecord record = command.withRecord()
                                        ? script.record(command.method(), answer.history, query)
                                        : LevelRecord();
-        table.add(symbol, command.period(), command.method(), bar, script.levels(command.method(), bar, query.instrument().decimals()), record);
+        table.add(symbol, command.period(), command.method(), bar,
+                  script.levels(command.method(), bar, query.instrument().decimals(), opens.at(i)), record,
+                  opens.at(i).isEmpty() ? LevelRecord::Unclassed
+                                        : script.openClass(command.method(), bar, opens.at(i)));
     }
     QFile out;
     out.open(stdout, QIODevice::WriteOnly);

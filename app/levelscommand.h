@@ -26,7 +26,11 @@ private:
 
     // Each symbol's answer, in the order given.
     QList<QuoteAnswer> fetchAll(QuoteService &quotes) const;
-    int print(const QList<QuoteAnswer> &answers, const QuoteService &quotes) const;
+    // The open --open gives each symbol; with "today", the session's open of
+    // those whose market has opened, in one request for all of them, and
+    // why the others have none.
+    QStringList opensOf(QuoteService &quotes, QStringList &missing) const;
+    int print(const QList<QuoteAnswer> &answers, QuoteService &quotes) const;
 
     const CommandLine &command;
     const PivotScript &script;

@@ -173,6 +173,9 @@ void TallowickCalculator::createQuoteService()
     gateway->setRecorder([script](const QList<PriceBar> &history, const QuoteQuery &query) {
         return script->records(history, query);
     });
+    gateway->setClassifier([script](const QString &method, const PriceBar &last, const QString &open) {
+        return script->openClass(method, last, open);
+    });
     page->setNetworkAccessManager(gateway);
     ui->webView->setUrl(QUrl(QLatin1String(CalculatorPage)));
 }

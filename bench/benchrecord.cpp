@@ -4,7 +4,9 @@
 // years of daily bars each) in the same run. The fetch is timed from the
 // first request to the last symbol's bars kept in the cache, each round with
 // an empty cache and a fresh quote service; the record from reading the
-// cache to the last figure. Goal: the record costs no more than half the
+// cache to the last figure, the figures given an open (the coming
+// session's class for each method, and each level's shares of the sessions
+// of that class) included. Goal: the record costs no more than half the
 // fetch.
 
 #include "board/pivotscript.h"
@@ -56,22 +58,39 @@ double fetchAll()
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The figures given an open at the last close, as a page shows them: the
+// open's class for the method, then each level's shares of that class;
+// how many shares there were.
+int givenFigures(const PivotScript &script, const QString &method, const LevelRecord &record,
+                 const PriceBar &last)
+{
+    const LevelRecord::OpenClass opened = script.openClass(method, last, last.close);
+    int figures = 0;
+    for (const LevelRecord::Level &level : record.levels())
+        figures += !record.givenReached(level.key, opened).isEmpty() + !record.givenHeld(level.key, opened).isEmpty();
+    return figures;
+}
+
 // Milliseconds for every method's record over every period of the ten
-// symbols, from the cache as the fetch left it.
-double recordAll(const PivotScript &script, int *records)
+// symbols, from the cache as the fetch left it, with the figures given an
+// open.
+double recordAll(const PivotScript &script, int *records, int *given)
 {
     const QuoteCache cache;
     QElapsedTimer timer;
     timer.start();
     *records = 0;
+    *given = 0;
     for (const QString &symbol : Symbols) {
         for (const QuoteQuery::Period period : QuoteQuery::Periods) {
             const QuoteQuery query(symbol, period, QuoteQuery::WithHistory);
             const std::optional<QuoteAnswer> cached = cache.find(QLatin1String(Provider), query, Now);
             if (!cached)
                 qFatal("nothing cached for %s", qPrintable(symbol));
-            for (const auto &record : script.records(cached->history, query))
+            for (const auto &record : script.records(cached->history, query)) {
                 *records += record.second.sessions() > 0;
+                *given += givenFigures(script, record.first, record.second, cached->history.last());
+            }
         }
     }
     return timer.nsecsElapsed() / 1e6;
@@ -92,16 +111,18 @@ int main(int argc, char **argv)
     QList<double> fetched;
     QList<double> recorded;
     int records = 0;
+    int given = 0;
     for (int round = 0; round < Rounds; ++round) {
         fetched << fetchAll();
-        recorded << recordAll(script, &records);
+        recorded << recordAll(script, &records, &given);
     }
 
     QTextStream out(stdout);
     const double fetchMs = median(fetched);
     const double recordMs = median(recorded);
     out << "Level record of " << Symbols.size() << " symbols, " << records
-        << " records (every method, day, week and month), median of " << Rounds << " rounds\n\n"
+        << " records (every method, day, week and month) with " << given
+        << " shares given an open, median of " << Rounds << " rounds\n\n"
         << "| figure | fetching the bars | the record from the cache | ratio | goal |\n"
         << "| --- | --- | --- | --- | --- |\n"
         << QStringLiteral("| time | %1 ms | %2 ms | %3 | <= 0.5 |\n")

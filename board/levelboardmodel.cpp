@@ -17,6 +17,28 @@ bool hasPrice(const BoardRow &row)
     return row.price.time.isValid();
 }
 
+// Where the session opened, as a trader says it, and as the row shows it at
+// a glance.
+QString openedWords(LevelRecord::OpenClass opened)
+{
+    switch (opened) {
+    case LevelRecord::AboveHigh: return LevelBoardModel::tr("above yesterday's high");
+    case LevelRecord::Upper: return LevelBoardModel::tr("between the pivot and yesterday's high");
+    case LevelRecord::Lower: return LevelBoardModel::tr("between yesterday's low and the pivot");
+    default: return LevelBoardModel::tr("below yesterday's low");
+    }
+}
+
+QString openedMark(LevelRecord::OpenClass opened)
+{
+    switch (opened) {
+    case LevelRecord::AboveHigh: return LevelBoardModel::tr("over high");
+    case LevelRecord::Upper: return LevelBoardModel::tr("upper");
+    case LevelRecord::Lower: return LevelBoardModel::tr("lower");
+    default: return LevelBoardModel::tr("under low");
+    }
+}
+
 QString stateName(Market::State state)
 {
     switch (state) {
@@ -74,10 +96,18 @@ QString LevelBoardModel::clockTime(const QDateTime &at)
 QString LevelBoardModel::stateTip(const BoardRow &row)
 {
     const Market &market = row.instrument.market();
-    const QString state = row.state == Market::Open || !row.opening.isValid()
-                              ? tr("%1: %2").arg(market.name(), stateName(row.state))
-                              : tr("%1: %2, the session opens %3")
-                                    .arg(market.name(), stateName(row.state), clockTime(row.opening));
+    QString state;
+    if (row.opened != LevelRecord::Unclassed) {
+        state = tr("%1: %2, opened at %3 %4 (%5 of %6 sessions%7)")
+                    .arg(market.name(), stateName(row.state), row.sessionOpen, openedWords(row.opened))
+                    .arg(row.record.givenSessions(row.opened))
+                    .arg(row.record.sessions())
+                    .arg(row.record.fewGiven(row.opened) ? tr(", few") : QString());
+    } else if (row.state == Market::Open || !row.opening.isValid()) {
+        state = tr("%1: %2").arg(market.name(), stateName(row.state));
+    } else {
+        state = tr("%1: %2, the session opens %3").arg(market.name(), stateName(row.state), clockTime(row.opening));
+    }
     return market.sessionNote().isEmpty() ? state : state + QLatin1Char('\n') + market.sessionNote();
 }
 
@@ -102,23 +132,45 @@ QString LevelBoardModel::recordOf(const BoardRow &row, int column) const
             continue;
         const QString last = sessionsOf(row.record.period(), row.record.sessions());
         if (figure.reached == 0)
-            return tr("%1 was not reached in the last %2.").arg(level->name, last);
+            return tr("%1 was not reached in the last %2.").arg(level->name, last) + givenOf(row, figure.key);
         return tr("%1 was reached in %2 of the last %3 (%4 %) and held in %5 of those (%6 %).")
-            .arg(level->name)
-            .arg(figure.reached)
-            .arg(last, row.record.reached(figure.key))
-            .arg(figure.held)
-            .arg(row.record.held(figure.key));
+                   .arg(level->name)
+                   .arg(figure.reached)
+                   .arg(last, row.record.reached(figure.key))
+                   .arg(figure.held)
+                   .arg(row.record.held(figure.key))
+            + givenOf(row, figure.key);
     }
     return QString();
+}
+
+QString LevelBoardModel::givenOf(const BoardRow &row, const QString &key)
+{
+    if (row.opened == LevelRecord::Unclassed)
+        return QString();
+    const int given = row.record.givenSessions(row.opened);
+    if (given == 0)
+        return tr("\nNo session of the last %1 opened %2.").arg(row.record.sessions()).arg(openedWords(row.opened));
+    const QString held = row.record.givenHeld(key, row.opened);
+    return tr("\nOf the %1 that opened %2%3: reached in %4 %%5.")
+        .arg(sessionsOf(row.record.period(), given), openedWords(row.opened),
+             row.record.fewGiven(row.opened) ? tr(" (few)") : QString(), row.record.givenReached(key, row.opened),
+             held.isEmpty() ? QString() : tr(", held in %1 %").arg(held));
 }
 
 QString LevelBoardModel::display(const BoardRow &row, int column) const
 {
     switch (column) {
     case Symbol: return row.instrument.symbol();
-    case Session: return row.bar ? row.bar->date.toString(Qt::ISODate) : describe(row.problem);
-    case State: return stateName(row.state);
+    case Session:
+        // A bar with no levels is one whose method draws them from the
+        // session's open.
+        if (row.bar && row.levels.isEmpty())
+            return tr("%1, waits for the open").arg(row.bar->date.toString(Qt::ISODate));
+        return row.bar ? row.bar->date.toString(Qt::ISODate) : describe(row.problem);
+    case State:
+        return row.opened == LevelRecord::Unclassed ? stateName(row.state)
+                                                    : stateName(row.state) + QStringLiteral(", ") + openedMark(row.opened);
     case Last:
         // London's prices are in pence: the cell says so.
         return row.instrument.priceNote().isEmpty() || row.price.text.isEmpty()
@@ -304,6 +356,15 @@ void LevelBoardModel::setPrice(int index, const LivePrice &price)
     Q_EMIT dataChanged(this->index(index, Ladder), this->index(index, Ladder));
 }
 
+void LevelBoardModel::setOpen(int index, const QString &open, LevelRecord::OpenClass opened)
+{
+    BoardRow &row = rows[index];
+    row.sessionOpen = open;
+    row.opened = opened;
+    changed(index);
+}
+
+// A closed market's session has no open to go by.
 void LevelBoardModel::setState(int index, Market::State state, const QDateTime &opening)
 {
     BoardRow &row = rows[index];
@@ -311,7 +372,11 @@ void LevelBoardModel::setState(int index, Market::State state, const QDateTime &
         return;
     row.state = state;
     row.opening = opening;
-    changed(index, State, State);
+    if (state == Market::Closed) {
+        row.sessionOpen.clear();
+        row.opened = LevelRecord::Unclassed;
+    }
+    changed(index, State, Above);
 }
 
 void LevelBoardModel::mark(int index)

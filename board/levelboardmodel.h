@@ -38,6 +38,10 @@ struct BoardRow
     LivePrice price;
     // Crossed a level this session.
     bool marked = false;
+    // The running session's open and where it opened, once the market has
+    // opened; the record's figures given that open go with it.
+    QString sessionOpen;
+    LevelRecord::OpenClass opened = LevelRecord::Unclassed;
     // The row's cells as shown, written when the row changes: painting
     // asks for them again and again.
     QStringList texts;
@@ -81,6 +85,8 @@ public:
     void setRecord(int index, const QList<PriceBar> &history, const LevelRecord &record);
     void setProblem(int index, QuoteFailure problem);
     void setPrice(int index, const LivePrice &price);
+    // The running session's open, and its class against the row's bar.
+    void setOpen(int index, const QString &open, LevelRecord::OpenClass opened);
     // The market's state at the time, and its next opening if it is not open.
     void setState(int index, Market::State state, const QDateTime &opening);
     void mark(int index);
@@ -103,6 +109,8 @@ private:
     // What the record says of the level nearest the price below or above:
     // the columns' tips, so that the columns keep their width.
     QString recordOf(const BoardRow &row, int column) const;
+    // The same of the sessions that opened as this one did.
+    static QString givenOf(const BoardRow &row, const QString &key);
     void changed(int index, int first = Symbol, int last = Ladder);
 
     QList<BoardRow> rows;

@@ -184,7 +184,9 @@ void LevelWatch::setLevels(int index, const PriceBar &bar, const QList<PriceBar>
 {
     const Instrument instrument = rows.row(index).instrument;
     rows.setRecord(index, history, script().record(chosenMethod, history, QuoteQuery(instrument, chosenPeriod)));
-    rows.setLevels(index, bar, script().levels(chosenMethod, bar, instrument.decimals()), previousClose);
+    rows.setLevels(index, bar,
+                   script().levels(chosenMethod, bar, instrument.decimals(), rows.row(index).sessionOpen),
+                   previousClose);
     const BoardRow &row = rows.row(index);
     if (row.price.time.isValid())
         crossings.update(instrument.symbol(), instrument.market().today(row.price.time), row.levels, row.price);
@@ -315,11 +317,27 @@ void LevelWatch::livePrices(const QStringList &batch, const LiveAnswer &answer)
             continue;
         }
         const QDateTime time = quote->time.isValid() ? quote->time : clock();
+        sessionOpened(symbol, quote->open);
         found += priced(symbol, {quote->price.toDouble(), quote->price, time});
     }
     if (!found.isEmpty())
         Q_EMIT alerted(found);
     Q_EMIT changed();
+}
+
+// The open counts once the market has opened, for the day's levels; Woodie's
+// own are drawn from it.
+void LevelWatch::sessionOpened(const QString &symbol, const QString &open)
+{
+    const int index = rows.rowOf(symbol);
+    if (index < 0 || open.isEmpty() || chosenPeriod != QuoteQuery::Daily)
+        return;
+    const BoardRow &row = rows.row(index);
+    if (row.state == Market::Closed || !row.bar || row.sessionOpen == open)
+        return;
+    rows.setOpen(index, open, script().openClass(chosenMethod, *row.bar, open));
+    if (script().needsSessionOpen(chosenMethod))
+        setLevels(index, *row.bar, row.history, row.previousClose);
 }
 
 QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price)

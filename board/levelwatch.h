@@ -101,6 +101,7 @@ private:
     void reschedule();
     // The alerts the price gives.
     QList<Crossing> priced(const QString &symbol, const LivePrice &price);
+    void sessionOpened(const QString &symbol, const QString &open);
     void failed(QuoteFailure failure);
     void alertsSwitched(const QString &symbol, bool on);
 

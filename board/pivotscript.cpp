@@ -15,22 +15,25 @@ const char *const Scripts[] = {":/full_version/html/full_version/js/functions.js
 // are made the script's own strings once for all the methods. The levels
 // come back as doubles, for the keys of order each method draws (it draws
 // the same from every bar with the prices it needs), NaN where it drew none.
-const char SeriesScript[] = R"((function (methods, opens, highs, lows, closes, order) {
-    var o = [], h = [], l = [], c = [];
+// s holds the open of the session after each bar, for the methods that take
+// it. Each price is read once, for all the methods.
+const char SeriesScript[] = R"((function (methods, opens, highs, lows, closes, nextOpens, order) {
+    var o = [], h = [], l = [], c = [], s = [];
     for (var i = 0; i < opens.length; ++i) {
-        o.push(opens[i]);
-        h.push(highs[i]);
-        l.push(lows[i]);
-        c.push(closes[i]);
+        o.push(readPrice(opens[i]));
+        h.push(readPrice(highs[i]));
+        l.push(readPrice(lows[i]));
+        c.push(readPrice(closes[i]));
+        s.push(readPrice(i < nextOpens.length ? nextOpens[i] : ""));
     }
     var drawn = [];
     for (var m = 0; m < methods.length; ++m) {
         var method = methods[m];
-        var first = pivotLevels(method, o[0], h[0], l[0], c[0]);
+        var first = pivotLevels(method, o[0], h[0], l[0], c[0], s[0]);
         var keys = order.filter(function (key) { return first.hasOwnProperty(key); });
         var values = new Float64Array(o.length * keys.length);
         for (var i = 0; i < o.length; ++i) {
-            var levels = pivotLevels(method, o[i], h[i], l[i], c[i]);
+            var levels = pivotLevels(method, o[i], h[i], l[i], c[i], s[i]);
             for (var k = 0; k < keys.length; ++k) {
                 var value = levels[keys[k]];
                 values[i * keys.length + k] = value === undefined ? NaN : value;
@@ -76,10 +79,11 @@ QList<QPair<QString, QString>> PivotScript::methods() const
     return found;
 }
 
-PivotLevels PivotScript::levels(const QString &method, const PriceBar &bar, int decimals) const
+PivotLevels PivotScript::levels(const QString &method, const PriceBar &bar, int decimals,
+                                const QString &sessionOpen) const
 {
     const QJSValue values = global("pivotLevels")
-                                .call({method, bar.open, bar.high, bar.low, bar.close});
+                                .call({method, bar.open, bar.high, bar.low, bar.close, sessionOpen});
     const QJSValue labels = global("levelLabels");
     const QJSValue order = global("levelOrder");
     QJSValue format = global("format");
@@ -96,12 +100,14 @@ PivotLevels PivotScript::levels(const QString &method, const PriceBar &bar, int 
     return levels;
 }
 
-LevelSeries PivotScript::series(const QString &method, const QList<PriceBar> &bars) const
+LevelSeries PivotScript::series(const QString &method, const QList<PriceBar> &bars,
+                                const QStringList &sessionOpens) const
 {
-    return series(QStringList{method}, bars).value(0);
+    return series(QStringList{method}, bars, sessionOpens).value(0);
 }
 
-QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<PriceBar> &bars) const
+QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<PriceBar> &bars,
+                                       const QStringList &sessionOpens) const
 {
     QList<LevelSeries> all;
     if (bars.isEmpty())
@@ -116,7 +122,8 @@ QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<P
     QJSEngine &js = script();
     const QJSValue drawn = seriesFunction.call({js.toScriptValue(methods), js.toScriptValue(prices[0]),
                                                 js.toScriptValue(prices[1]), js.toScriptValue(prices[2]),
-                                                js.toScriptValue(prices[3]), global("levelOrder")});
+                                                js.toScriptValue(prices[3]), js.toScriptValue(sessionOpens),
+                                                global("levelOrder")});
     for (int m = 0; m < methods.size(); ++m) {
         const QJSValue one = drawn.property(quint32(m));
         const QByteArray values = js.fromScriptValue<QByteArray>(one.property(QStringLiteral("values")));
@@ -132,9 +139,23 @@ QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<P
 LevelRecord PivotScript::record(const QString &method, const QList<PriceBar> &history,
                                 const QuoteQuery &query) const
 {
-    return LevelRecord(history, query, [this, &method](const QList<PriceBar> &bars) {
-        return series(method, bars);
+    return LevelRecord(history, query, [this, &method](const LevelRecord::Window &window) {
+        return series(method, window.before, window.opens());
     });
+}
+
+bool PivotScript::needsSessionOpen(const QString &method) const
+{
+    return global("needsSessionOpen").call({method}).toBool();
+}
+
+LevelRecord::OpenClass PivotScript::openClass(const QString &method, const PriceBar &last,
+                                              const QString &open) const
+{
+    const QJSValue drawn = global("pivotLevels")
+                               .call({method, last.open, last.high, last.low, last.close, open});
+    return LevelRecord::classOf(global("readPrice").call({open}).toNumber(), last,
+                                drawn.property(QStringLiteral("P")).toNumber());
 }
 
 // The sessions are picked once, and the levels drawn in one call, for all
@@ -146,7 +167,7 @@ QList<QPair<QString, LevelRecord>> PivotScript::records(const QList<PriceBar> &h
     for (const auto &method : methods())
         keys << method.first;
     const LevelRecord::Window window = LevelRecord::window(history, query);
-    const QList<LevelSeries> drawn = series(keys, window.before);
+    const QList<LevelSeries> drawn = series(keys, window.before, window.opens());
     QList<QPair<QString, LevelRecord>> all;
     for (int m = 0; m < keys.size(); ++m)
         all.append({keys.at(m), LevelRecord(window, drawn.value(m))});

@@ -23,16 +23,27 @@ public:
     QList<QPair<QString, QString>> methods() const;
     // The method's levels from a bar, from the highest resistance down as
     // the page lists them, written to decimals; none when the bar lacks a
-    // price the method needs.
-    PivotLevels levels(const QString &method, const PriceBar &bar, int decimals) const;
-    // The method's levels from each of the bars, unrounded.
-    LevelSeries series(const QString &method, const QList<PriceBar> &bars) const;
+    // price the method needs. sessionOpen: the open of the session the
+    // levels are for, which some methods take; none before it has opened.
+    PivotLevels levels(const QString &method, const PriceBar &bar, int decimals,
+                       const QString &sessionOpen = QString()) const;
+    // The method's levels from each of the bars, unrounded; sessionOpens: the
+    // open of the session after each bar.
+    LevelSeries series(const QString &method, const QList<PriceBar> &bars,
+                       const QStringList &sessionOpens = QStringList()) const;
     // The same for several methods at once, in their order.
-    QList<LevelSeries> series(const QStringList &methods, const QList<PriceBar> &bars) const;
+    QList<LevelSeries> series(const QStringList &methods, const QList<PriceBar> &bars,
+                              const QStringList &sessionOpens = QStringList()) const;
     // The record of the method's levels over the history of the query's
     // instrument and period.
     LevelRecord record(const QString &method, const QList<PriceBar> &history,
                        const QuoteQuery &query) const;
+    // Whether the method draws nothing before the session's open is known.
+    bool needsSessionOpen(const QString &method) const;
+    // Where a session that opens at open opens, against the last bar and the
+    // pivot the method draws from it for that session.
+    LevelRecord::OpenClass openClass(const QString &method, const PriceBar &last,
+                                     const QString &open) const;
     // Every method's, by its key, in the page's order.
     QList<QPair<QString, LevelRecord>> records(const QList<PriceBar> &history,
                                                const QuoteQuery &query) const;

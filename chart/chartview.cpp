@@ -65,8 +65,15 @@ void ChartView::setHistory(const ChartHistory &history, QuoteQuery::Period newPe
     period = newPeriod;
     back = 0;
     marked = -1;
+    faint.clear();
     update();
     Q_EMIT markMoved(marked);
+}
+
+void ChartView::setFaded(const QVector<bool> &sessions)
+{
+    faint = sessions;
+    update();
 }
 
 void ChartView::setLive(double price)
@@ -218,6 +225,7 @@ void ChartView::paintSessions(QPainter &painter, const ChartGeometry &geometry) 
     const QColor ink = palette().color(QPalette::Text);
     const QColor paper = palette().color(QPalette::Base);
     for (const ChartCandle &candle : geometry.candles()) {
+        painter.setOpacity(faint.value(candle.session) ? 0.2 : 1.0);
         const QLineF &wick = candle.wick;
         const int top = qRound(wick.y1());
         painter.fillRect(QRect(int(std::floor(wick.x1())), top, 1, std::max(1, qRound(wick.y2()) - top)), ink);
@@ -232,6 +240,7 @@ void ChartView::paintSessions(QPainter &painter, const ChartGeometry &geometry) 
             painter.fillRect(body.adjusted(1, 1, -1, -1), paper);
         }
     }
+    painter.setOpacity(1.0);
 }
 
 // The next session's levels to the right edge, and their labels beyond it,

@@ -32,6 +32,10 @@ public:
     void setLive(double price);
     // Written at the top, so that a saved picture says what it shows.
     void setTitle(const QString &title);
+    // The sessions, by index, whose candles are drawn faint; none by a new
+    // history.
+    void setFaded(const QVector<bool> &sessions);
+    const QVector<bool> &faded() const { return faint; }
     const ChartHistory &history() const { return shown; }
 
     int zoom() const { return across; }
@@ -90,6 +94,7 @@ private:
     std::optional<QPoint> dragFrom;
     int dragBack = 0;
     QHash<QString, QColor> colours;
+    QVector<bool> faint;
 };
 
 #endif // CHARTVIEW_H

@@ -51,6 +51,7 @@ LevelChart::LevelChart(QuoteService *quotes, LevelWatch *watch, QWidget *parent)
     WindowPlacement::restore(this, Config::ChartWindow);
     fillChoices();
     fitRecord();
+    ui->fadeBox->setEnabled(false);
     ui->chart->setZoom(Config::get(Config::ChartZoom).toInt());
     showMark(-1);
 
@@ -74,7 +75,14 @@ LevelChart::LevelChart(QuoteService *quotes, LevelWatch *watch, QWidget *parent)
     connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &LevelChart::copyPicture);
     connect(ui->chart, &ChartView::markMoved, this, &LevelChart::showMark);
     connect(ui->chart, &ChartView::zoomChanged, this, [](int sessions) { Config::set(Config::ChartZoom, sessions); });
-    connect(watch, &LevelWatch::changed, this, &LevelChart::showLive);
+    // The record's given columns come with the board's first price after
+    // the open, and go at the close.
+    connect(watch, &LevelWatch::changed, this, [this] {
+        showLive();
+        if (!bars.isEmpty() && (todays == LevelRecord::Unclassed) != sessionOpen().isEmpty())
+            redraw();
+    });
+    connect(ui->fadeBox, &QCheckBox::toggled, this, &LevelChart::fadeOthers);
 }
 
 LevelChart::~LevelChart()
@@ -84,7 +92,8 @@ LevelChart::~LevelChart()
 }
 
 // The record's table is as wide as the longest name of any method's levels
-// needs, so that the chart keeps its width whatever the method.
+// needs, with the columns given the open empty before it, so that the chart
+// keeps its width whatever the method and the time.
 void LevelChart::fitRecord()
 {
     QTableWidget *table = ui->recordTable;
@@ -99,7 +108,7 @@ void LevelChart::fitRecord()
     const int padding = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
     const int icon = table->style()->pixelMetric(QStyle::PM_SmallIconSize);
     const int share = metrics.horizontalAdvance(QStringLiteral("100.0%")) + padding;
-    const QList<int> widths = {name + icon + 2 * padding, share, share};
+    const QList<int> widths = {name + icon + 2 * padding, share, share, share, share};
     int total = 2 * table->frameWidth() + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int column = 0; column < widths.size(); ++column) {
         table->setColumnWidth(column, std::max(widths.at(column),
@@ -198,8 +207,16 @@ void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer)
 void LevelChart::redraw()
 {
     const QString key = method();
-    ChartHistory history =
-        ChartHistory::of(bars, [this, &key](const PriceBar &bar) { return script.levels(key, bar, charted.decimals()); });
+    // The open of the session after each bar, for the methods that take it;
+    // after the last, today's once the session has opened.
+    QHash<QDate, QString> openAfter;
+    for (int i = 0; i + 1 < bars.size(); ++i)
+        openAfter.insert(bars.at(i).date, bars.at(i + 1).open);
+    if (!bars.isEmpty())
+        openAfter.insert(bars.last().date, sessionOpen());
+    ChartHistory history = ChartHistory::of(bars, [this, &key, &openAfter](const PriceBar &bar) {
+        return script.levels(key, bar, charted.decimals(), openAfter.value(bar.date));
+    });
     history.decimals = charted.decimals();
     ui->chart->setHistory(history, period());
     // London's prices are in pence: the title says so.
@@ -240,6 +257,23 @@ void LevelChart::showRecord(const ChartHistory &history)
     QHash<QString, QString> names;
     for (const PivotLevel &level : history.coming)
         names.insert(level.key, level.name);
+    const QString open = record.sessions() ? sessionOpen() : QString();
+    const LevelRecord::OpenClass opened =
+        open.isEmpty() ? LevelRecord::Unclassed : script.openClass(method(), bars.last(), open);
+    const bool given = opened != LevelRecord::Unclassed;
+    if (given) {
+        const QStringList cases = {tr("Opened above yesterday's high"), tr("Opened between the pivot and yesterday's high"),
+                                   tr("Opened between yesterday's low and the pivot"), tr("Opened below yesterday's low")};
+        ui->recordLabel->setText(ui->recordLabel->text() + QLatin1Char('\n')
+                                 + tr("%1 (%2 of %3 sessions%4)")
+                                       .arg(cases.at(opened))
+                                       .arg(record.givenSessions(opened))
+                                       .arg(record.sessions())
+                                       .arg(record.fewGiven(opened) ? tr(", few") : QString()));
+    }
+    ui->fadeBox->setEnabled(given);
+    todays = opened;
+    fadeOthers();
     const QList<LevelRecord::Level> levels = record.sessions() ? record.levels() : QList<LevelRecord::Level>();
     ui->recordTable->setRowCount(levels.size());
     for (int row = 0; row < levels.size(); ++row) {
@@ -248,8 +282,9 @@ void LevelChart::showRecord(const ChartHistory &history)
         swatch.fill(colours.value(key));
         const QString reached = record.reached(key);
         const QString held = record.held(key);
-        const QStringList texts = {names.value(key, key), reached.isEmpty() ? QString() : reached + QLatin1Char('%'),
-                                   held.isEmpty() ? QString() : held + QLatin1Char('%')};
+        const auto shown = [](const QString &share) { return share.isEmpty() ? QString() : share + QLatin1Char('%'); };
+        const QStringList texts = {names.value(key, key), shown(reached), shown(held),
+                                   shown(record.givenReached(key, opened)), shown(record.givenHeld(key, opened))};
         for (int column = 0; column < texts.size(); ++column) {
             auto *item = new QTableWidgetItem(texts.at(column));
             if (column > 0)
@@ -258,6 +293,40 @@ void LevelChart::showRecord(const ChartHistory &history)
         }
         ui->recordTable->item(row, 0)->setIcon(QIcon(swatch));
     }
+}
+
+QString LevelChart::sessionOpen() const
+{
+    if (period() != QuoteQuery::Daily || bars.isEmpty())
+        return QString();
+    const LevelBoardModel *rows = watch->model();
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const BoardRow &row = rows->row(i);
+        if (row.instrument == charted && row.bar && row.bar->date == bars.last().date)
+            return row.sessionOpen;
+    }
+    return QString();
+}
+
+// Each session's open against the session before it and the pivot drawn
+// for it, as the record classes it; the first has no session before it.
+void LevelChart::fadeOthers()
+{
+    const QList<ChartSession> &sessions = ui->chart->history().sessions;
+    const bool fading = ui->fadeBox->isChecked() && todays != LevelRecord::Unclassed;
+    QVector<bool> faded(sessions.size(), fading);
+    for (int i = 1; fading && i < sessions.size(); ++i) {
+        double pivot = qQNaN();
+        for (const PivotLevel &level : sessions.at(i).levels) {
+            if (level.key == QLatin1String("P"))
+                pivot = level.value;
+        }
+        const ChartSession &before = sessions.at(i - 1);
+        const PriceBar bar{before.date, QString(), QString::number(before.high, 'g', 17),
+                           QString::number(before.low, 'g', 17), QString()};
+        faded[i] = LevelRecord::classOf(sessions.at(i).open, bar, pivot) != todays;
+    }
+    ui->chart->setFaded(faded);
 }
 
 // The board's last price for the symbol, while it has one.

@@ -59,6 +59,12 @@ private:
     // The sessions with the chosen method's levels, and their record.
     void redraw();
     void showRecord(const ChartHistory &history);
+    // Today's open of the charted instrument, as the board has it: only for
+    // the day's levels, once its market has opened.
+    QString sessionOpen() const;
+    // The candles of the sessions that opened otherwise than today, faint
+    // while the box is ticked.
+    void fadeOthers();
     void showLive();
     void showMark(int session);
     QString pictureName() const;
@@ -70,6 +76,8 @@ private:
     // The period's bars shown, oldest first, and whose they are.
     QList<PriceBar> bars;
     Instrument charted;
+    // Where today opened, for the chosen method; Unclassed before the open.
+    LevelRecord::OpenClass todays = LevelRecord::Unclassed;
     QString saveFolder;
     QHash<QString, QColor> colours;
 };

@@ -36,6 +36,15 @@ int LevelRecord::longest(QuoteQuery::Period period)
 }
 
 // Newest first, until there are enough; each bar is read once.
+QStringList LevelRecord::Window::opens() const
+{
+    QStringList all;
+    all.reserve(sessions.size());
+    for (const PriceBar &session : sessions)
+        all << session.open;
+    return all;
+}
+
 LevelRecord::Window LevelRecord::window(const QList<PriceBar> &history, const QuoteQuery &query)
 {
     const QuoteQuery::Period period = query.period();
@@ -62,7 +71,7 @@ LevelRecord::LevelRecord(const QList<PriceBar> &history, const QuoteQuery &query
 }
 
 LevelRecord::LevelRecord(const Window &window, const LevelSource &levelsOf)
-    : LevelRecord(window, window.sessions.isEmpty() ? LevelSeries() : levelsOf(window.before))
+    : LevelRecord(window, window.sessions.isEmpty() ? LevelSeries() : levelsOf(window))
 {
 }
 
@@ -74,11 +83,19 @@ LevelRecord::LevelRecord(const Window &window, const LevelSeries &series)
     if (counted == 0)
         return;
     to = window.sessions.last().date;
-    QVector<Session> tried;
-    tried.reserve(counted);
-    for (const PriceBar &session : window.sessions)
-        tried.append(Session::of(session));
     const int width = series.keys.size();
+    const int pivot = series.keys.indexOf(QStringLiteral("P"));
+    QVector<Session> tried;
+    QVector<OpenClass> opened;
+    tried.reserve(counted);
+    opened.reserve(counted);
+    for (int i = 0; i < counted; ++i) {
+        tried.append(Session::of(window.sessions.at(i)));
+        const double p = pivot < 0 ? qQNaN() : series.values.value(i * width + pivot, qQNaN());
+        opened.append(classOf(tried.last().open, window.before.at(i), p));
+        if (opened.last() != Unclassed)
+            ++given[opened.last()];
+    }
     for (int k = 0; k < width; ++k) {
         Level level{series.keys.at(k)};
         bool drawn = false;
@@ -87,8 +104,13 @@ LevelRecord::LevelRecord(const Window &window, const LevelSeries &series)
             drawn = drawn || !qIsNaN(value);
             if (!tried.at(i).reaches(value))
                 continue;
+            const int held = tried.at(i).holds(value) ? 1 : 0;
             ++level.reached;
-            level.held += tried.at(i).holds(value) ? 1 : 0;
+            level.held += held;
+            if (opened.at(i) != Unclassed) {
+                ++level.givenReached[opened.at(i)];
+                level.givenHeld[opened.at(i)] += held;
+            }
         }
         if (drawn)
             figures.append(level);
@@ -123,4 +145,48 @@ QString LevelRecord::percent(int count, int all)
         return QString();
     const qint64 tenths = (2000 * qint64(count) + all) / (2 * qint64(all));
     return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+LevelRecord::OpenClass LevelRecord::classOf(double open, const PriceBar &before, double pivot)
+{
+    const double high = before.high.toDouble();
+    const double low = before.low.toDouble();
+    if (qIsNaN(open) || qIsNaN(pivot))
+        return Unclassed;
+    if (open > high)
+        return AboveHigh;
+    if (open < low)
+        return BelowLow;
+    return open >= pivot ? Upper : Lower;
+}
+
+QString LevelRecord::className(OpenClass openClass)
+{
+    switch (openClass) {
+    case AboveHigh: return QStringLiteral("above-high");
+    case Upper: return QStringLiteral("upper");
+    case Lower: return QStringLiteral("lower");
+    case BelowLow: return QStringLiteral("below-low");
+    default: return QString();
+    }
+}
+
+int LevelRecord::givenSessions(OpenClass openClass) const
+{
+    return openClass == Unclassed ? 0 : given[openClass];
+}
+
+QString LevelRecord::givenReached(const QString &key, OpenClass openClass) const
+{
+    const Level *level = find(key);
+    return level && openClass != Unclassed ? percent(level->givenReached[openClass], given[openClass])
+                                           : QString();
+}
+
+QString LevelRecord::givenHeld(const QString &key, OpenClass openClass) const
+{
+    const Level *level = find(key);
+    return level && openClass != Unclassed
+               ? percent(level->givenHeld[openClass], level->givenReached[openClass])
+               : QString();
 }

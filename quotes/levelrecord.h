@@ -28,11 +28,19 @@ struct LevelSeries
 // it. The sessions counted are the last ones that have a session before
 // them, at most longest(period); a session whose prices none can have is
 // not counted, nor is the one after it.
+//
+// The same figures are kept for the sessions that opened alike: a session
+// opened above the high of the one before, in its upper part (from the
+// pivot drawn for it up to that high), in its lower part (from that low up
+// to under the pivot) or below its low. Given where the coming session
+// opened, the record of that class is the one that speaks for it.
 class LevelRecord
 {
 public:
-    // The levels a method draws from each of the bars, in their order.
-    using LevelSource = std::function<LevelSeries(const QList<PriceBar> &bars)>;
+    enum OpenClass { AboveHigh, Upper, Lower, BelowLow, Unclassed };
+    static const int OpenClasses = Unclassed;
+    // Fewer sessions of a class than this are few: their figures say little.
+    static const int FewSessions = 20;
 
     // The sessions a record of a period counts in a history, oldest first,
     // and the bar before each, whose levels are tried against it: the same
@@ -44,13 +52,22 @@ public:
         QList<PriceBar> sessions;
         // The first session of the first period counted.
         QDate first;
+
+        // Each session's open, as the methods that take it read it.
+        QStringList opens() const;
     };
+
+    // The levels a method draws from each of the window's bars before.
+    using LevelSource = std::function<LevelSeries(const Window &window)>;
 
     struct Level
     {
         QString key;
         int reached = 0;
         int held = 0;
+        // The same, of the sessions of each class.
+        int givenReached[OpenClasses] = {};
+        int givenHeld[OpenClasses] = {};
     };
 
     // About a year: 250 days, 52 weeks or 24 months.
@@ -87,6 +104,20 @@ public:
     // zero ("51.2"); empty when all is 0.
     static QString percent(int count, int all);
 
+    // Where a session with this open opened, against the session before it
+    // and the pivot drawn for it; Unclassed where either is not a number.
+    static OpenClass classOf(double open, const PriceBar &before, double pivot);
+    // As the command line writes it: "above-high", "upper", "lower",
+    // "below-low"; empty for Unclassed.
+    static QString className(OpenClass openClass);
+
+    // How many of the sessions counted opened so.
+    int givenSessions(OpenClass openClass) const;
+    bool fewGiven(OpenClass openClass) const { return givenSessions(openClass) < FewSessions; }
+    // The shares of those sessions, as reached() and held() of them.
+    QString givenReached(const QString &key, OpenClass openClass) const;
+    QString givenHeld(const QString &key, OpenClass openClass) const;
+
 private:
     LevelRecord(const Window &window, const LevelSource &levelsOf);
     const Level *find(const QString &key) const;
@@ -96,6 +127,7 @@ private:
     QDate from;
     QDate to;
     QList<Level> figures;
+    int given[OpenClasses] = {};
 };
 
 #endif // LEVELRECORD_H

@@ -75,12 +75,31 @@ std::function<void(const Answer &)> onThreadOf(QObject *context,
     };
 }
 
+// An answer the GUI thread waits for, shared with the fetcher's thread,
+// which may answer after it gave up.
+template<typename Answer>
 struct Outcome
 {
     QMutex mutex;
     QWaitCondition ready;
     bool done = false;
-    QuoteAnswer answer;
+    Answer answer;
+
+    void set(const Answer &given)
+    {
+        QMutexLocker lock(&mutex);
+        answer = given;
+        done = true;
+        ready.wakeAll();
+    }
+
+    bool waitUntil(const QDeadlineTimer &deadline)
+    {
+        QMutexLocker lock(&mutex);
+        while (!done && ready.wait(&mutex, deadline)) {
+        }
+        return done;
+    }
 };
 
 }
@@ -223,18 +242,29 @@ QuoteAnswer QuoteService::answer(const QuoteQuery &query, const Symbols &togethe
 
 QuoteAnswer QuoteService::wait(const QuoteJob &job, const QDateTime &now)
 {
-    // Shared with the fetcher's thread, which may answer after we gave up.
-    const auto outcome = std::make_shared<Outcome>();
-    submit(job, now, [outcome](const QuoteAnswer &answer) {
-        QMutexLocker lock(&outcome->mutex);
-        outcome->answer = answer;
-        outcome->done = true;
-        outcome->ready.wakeAll();
-    });
-    QMutexLocker lock(&outcome->mutex);
-    while (!outcome->done && outcome->ready.wait(&outcome->mutex, job.deadline)) {
-    }
-    return outcome->done ? outcome->answer : QuoteAnswer::failed(QuoteFailure::TimedOut);
+    const auto outcome = std::make_shared<Outcome<QuoteAnswer>>();
+    submit(job, now, [outcome](const QuoteAnswer &answer) { outcome->set(answer); });
+    return outcome->waitUntil(job.deadline) ? outcome->answer : QuoteAnswer::failed(QuoteFailure::TimedOut);
+}
+
+QString QuoteService::sessionOpen(const QuoteQuery &query)
+{
+    if (!source || !source->hasLivePrices()
+        || query.instrument().market().stateAt(clock()) == Market::Closed)
+        return QString();
+    const std::optional<QString> apiKey = storedKey();
+    if (keyFailure(apiKey) != QuoteFailure::None)
+        return QString();
+    joinClick();
+    const LiveJob job{source, *apiKey, addressOverride(), {query.symbol()}, source->rateLimit()};
+    const auto outcome = std::make_shared<Outcome<LiveAnswer>>();
+    QuoteFetcher *target = fetcher;
+    QMetaObject::invokeMethod(fetcher, [target, job, outcome] {
+        target->fetchLive(job, [outcome](const LiveAnswer &answer) { outcome->set(answer); });
+    }, Qt::QueuedConnection);
+    const QDeadlineTimer deadline =
+        std::min(QDeadlineTimer(QuoteFetcher::TimeLimitMs + WaitSlackMs), click.deadline);
+    return outcome->waitUntil(deadline) ? outcome->answer.quotes.value(query.symbol()).open : QString();
 }
 
 void QuoteService::warmUp(const QStringList &symbols)

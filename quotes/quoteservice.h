@@ -72,6 +72,11 @@ public:
     // rate limit; done runs on this thread.
     // Fails at once where the source has none.
     void live(const QStringList &symbols, const LiveDone &done);
+    // The open of the running session of the query's instrument, from the
+    // provider's live prices in one request, waited for as answer() waits;
+    // empty with nothing asked while its market is closed, and where the
+    // provider gives none or fails.
+    QString sessionOpen(const QuoteQuery &query);
     // Asks a provider with a key not yet stored; done runs on this thread.
     void test(const QString &providerId, const QString &key, const QString &symbol,
               const Done &done);

@@ -16,6 +16,11 @@ const PivotLevels Levels = {
 
 const PriceBar Bar{QDate(2026, 3, 12), "100.00", "110.00", "95.00", "100.00"};
 
+QString firstResistanceAlone()
+{
+    return QStringLiteral("First Resistance was reached in 2 of the last 4 days (50.0 %) and held in 2 of those (100.0 %).");
+}
+
 QString cell(const LevelBoardModel &model, int row, int column, int role = Qt::DisplayRole)
 {
     return model.data(model.index(row, column), role).toString();
@@ -33,11 +38,11 @@ LevelRecord record()
         {QDate(2026, 3, 11), "105.50", "106.00", "100.00", "105.50"},
         {QDate(2026, 3, 12), "100.00", "100.00", "95.00", "96.00"},
     };
-    return LevelRecord(history, QuoteQuery(QStringLiteral("IBM")), [](const QList<PriceBar> &bars) {
+    return LevelRecord(history, QuoteQuery(QStringLiteral("IBM")), [](const LevelRecord::Window &window) {
         LevelSeries series;
         for (const PivotLevel &level : Levels)
             series.keys << level.key;
-        for (int i = 0; i < bars.size(); ++i) {
+        for (int i = 0; i < window.before.size(); ++i) {
             for (const PivotLevel &level : Levels)
                 series.values << level.value;
         }
@@ -56,6 +61,9 @@ private Q_SLOTS:
     void priceAmongLevels();
     void reachedBesideNearestLevels_data();
     void reachedBesideNearestLevels();
+    void givenTheOpen_data();
+    void givenTheOpen();
+    void waitsForTheOpen();
     void rowsFollowTheTable();
 };
 
@@ -135,6 +143,74 @@ void TestLevelBoardModel::reachedBesideNearestLevels()
     QCOMPARE(cell(model, 0, LevelBoardModel::Below, Qt::ToolTipRole), belowTip);
     QCOMPARE(cell(model, 0, LevelBoardModel::Above), above);
     QCOMPARE(cell(model, 0, LevelBoardModel::Above, Qt::ToolTipRole), aboveTip);
+}
+
+// The record's sessions opened lower on the 9th and the 12th (between the
+// low before and the pivot 105), below the low on the 10th and above the
+// high on the 11th: of the two lower ones, only the 9th reached First
+// Resistance and the pivot, and held both; the 11th came down to First
+// Resistance and held it.
+void TestLevelBoardModel::givenTheOpen_data()
+{
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("stateTip");
+    QTest::addColumn<QString>("belowTip");
+
+    const QString firstResistance =
+        QStringLiteral("First Resistance was reached in 2 of the last 4 days (50.0 %) and held in 2 of those (100.0 %).\n");
+    QTest::newRow("lower, few")
+        << int(LevelRecord::Lower) << "open, lower"
+        << "New York: open, opened at 101.00 between yesterday's low and the pivot (2 of 4 sessions, few)"
+        << firstResistance + "Of the 2 days that opened between yesterday's low and the pivot (few): "
+                             "reached in 50.0 %, held in 100.0 %.";
+    QTest::newRow("above the high, one session")
+        << int(LevelRecord::AboveHigh) << "open, over high"
+        << "New York: open, opened at 101.00 above yesterday's high (1 of 4 sessions, few)"
+        << firstResistance + "Of the 1 day that opened above yesterday's high (few): reached in 100.0 %, "
+                             "held in 100.0 %.";
+    QTest::newRow("a class with no sessions")
+        << int(LevelRecord::Upper) << "open, upper"
+        << "New York: open, opened at 101.00 between the pivot and yesterday's high (0 of 4 sessions, few)"
+        << firstResistance + "No session of the last 4 opened between the pivot and yesterday's high.";
+}
+
+// Once the session has opened, the row says where at a glance, the market's
+// tip says it in words, and the nearest levels' tips add the record of the
+// sessions that opened alike; the close takes it all away.
+void TestLevelBoardModel::givenTheOpen()
+{
+    QFETCH(int, opened);
+    QFETCH(QString, mark);
+    QFETCH(QString, stateTip);
+    QFETCH(QString, belowTip);
+
+    LevelBoardModel model;
+    model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
+    model.setLevels(0, Bar, Levels, 100);
+    model.setRecord(0, {}, record());
+    model.setState(0, Market::Open, QDateTime());
+    model.setOpen(0, QStringLiteral("101.00"), LevelRecord::OpenClass(opened));
+    model.setPrice(0, {104.5, QStringLiteral("104.50"), QDateTime::currentDateTime()});
+    QCOMPARE(cell(model, 0, LevelBoardModel::State), mark);
+    QCOMPARE(cell(model, 0, LevelBoardModel::State, Qt::ToolTipRole), stateTip);
+    QCOMPARE(cell(model, 0, LevelBoardModel::Below, Qt::ToolTipRole), belowTip);
+
+    const QDateTime monday(QDate(2026, 3, 16), QTime(13, 30), Qt::UTC);
+    model.setState(0, Market::Closed, monday);
+    QCOMPARE(cell(model, 0, LevelBoardModel::State), QStringLiteral("closed"));
+    QCOMPARE(cell(model, 0, LevelBoardModel::Below, Qt::ToolTipRole), firstResistanceAlone());
+}
+
+// A method that draws its levels from the session's open has none before it.
+void TestLevelBoardModel::waitsForTheOpen()
+{
+    LevelBoardModel model;
+    model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
+    model.setLevels(0, Bar, PivotLevels(), 100);
+    QCOMPARE(cell(model, 0, LevelBoardModel::Session), QStringLiteral("2026-03-12, waits for the open"));
+    model.setLevels(0, Bar, Levels, 100);
+    QCOMPARE(cell(model, 0, LevelBoardModel::Session), QStringLiteral("2026-03-12"));
 }
 
 // Rows keep their levels and prices when the table changes around them;

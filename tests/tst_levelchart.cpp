@@ -5,7 +5,9 @@
 #include "providerstandin.h"
 #include "quotes/quotecache.h"
 #include "quotes/quoteservice.h"
+#include "testsupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void shows();
     void periodFromTheCache();
     void opensWithinTheScreen();
+    void givenTheOpen();
 
 private:
     ProviderStandIn standIn;
@@ -146,6 +149,61 @@ void TestLevelChart::opensWithinTheScreen()
     Config::set(Config::ChartWindow, wide.saveGeometry());
     chart = std::make_unique<LevelChart>(quotes.get(), watch.get());
     QVERIFY(room.contains(chart->geometry()));
+}
+
+// Once the board has today's open (173.40, over the 12th's high), the
+// record's table gets the columns of the sessions that opened so and the
+// line says the case; the box fades the candles of the others: the 12th
+// opened over the 11th's high, the 11th between the 10th's pivot and high.
+void TestLevelChart::givenTheOpen()
+{
+    LevelBoardModel *rows = watch->model();
+    rows->setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
+    rows->setLevels(0, {QDate(2026, 3, 12), "171.00", "172.75", "170.50", "172.10"}, PivotLevels(), 169.9);
+    rows->setState(0, Market::Open, QDateTime());
+    rows->setOpen(0, QStringLiteral("173.40"), LevelRecord::AboveHigh);
+
+    LevelChart window(quotes.get(), watch.get());
+    window.open(QStringLiteral("IBM"), QStringLiteral("tallowick"), QStringLiteral("d"));
+    auto *record = window.findChild<QLabel *>(QStringLiteral("recordLabel"));
+    QTRY_VERIFY(record->text().startsWith(QLatin1String("Record of 250 days")));
+    QCOMPARE(record->text().section(QLatin1Char('\n'), 1),
+             QStringLiteral("Opened above yesterday's high (16 of 250 sessions, few)"));
+    const auto *table = window.findChild<QTableWidget *>(QStringLiteral("recordTable"));
+    QVERIFY(reads(table->item(0, 3)->text(), QStringLiteral("*.*%")));
+
+    auto *fade = window.findChild<QCheckBox *>(QStringLiteral("fadeBox"));
+    QVERIFY(fade->isEnabled());
+    const auto *chart = window.findChild<ChartView *>();
+    QVERIFY(!chart->faded().contains(true));
+    fade->setChecked(true);
+    const QVector<bool> &faded = chart->faded();
+    QCOMPARE(faded.size(), chart->history().sessions.size());
+    QVERIFY(!faded.last());
+    QVERIFY(faded.at(faded.size() - 2));
+    QVERIFY(faded.count(false) >= 16);
+    fade->setChecked(false);
+    QVERIFY(!chart->faded().contains(true));
+
+    // Woodie from each session's own open, and from today's for the coming
+    // session: (172.75 + 170.50 + 2 x 173.40) / 4.
+    auto *methods = window.findChild<QComboBox *>(QStringLiteral("methodBox"));
+    methods->setCurrentIndex(methods->findData(QStringLiteral("woodie-open")));
+    Q_EMIT methods->activated(methods->currentIndex());
+    const ChartHistory &drawn = chart->history();
+    QCOMPARE(drawn.coming.value(4).key, QStringLiteral("P"));
+    QCOMPARE(drawn.coming.value(4).text, QStringLiteral("172.513"));
+    // The 12th's levels from the 11th's bar (170.25, 167.50) and its own open, 171.
+    QCOMPARE(drawn.sessions.last().levels.value(4).text, QStringLiteral("169.938"));
+
+    // The close takes them away; the chart keeps its width.
+    const int width = chart->width();
+    rows->setState(0, Market::Closed, QDateTime(QDate(2026, 3, 16), QTime(13, 30), Qt::UTC));
+    Q_EMIT watch->changed();
+    QCOMPARE(table->item(0, 3)->text(), QString());
+    QVERIFY(!fade->isEnabled());
+    QCOMPARE(chart->width(), width);
+    QCOMPARE(record->text().count(QLatin1Char('\n')), 0);
 }
 
 QTEST_MAIN(TestLevelChart)

@@ -57,6 +57,18 @@ QString shown(const LevelRecord &record, const QStringList &keys)
     return text;
 }
 
+// "100 102 98 100" and so on: daily bars on New York's sessions from
+// 2026-03-02 on.
+QList<PriceBar> daily(const QStringList &bars)
+{
+    QList<PriceBar> history;
+    for (const QString &made : sessions(QDate(2026, 3, 2), bars.size(), [&](int i) { return bars.at(i); })) {
+        const QStringList f = made.split(QLatin1Char(' '));
+        history.append({QDate::fromString(f.at(0), Qt::ISODate), f.at(1), f.at(2), f.at(3), f.at(4)});
+    }
+    return history;
+}
+
 }
 
 // The record as the engine makes it from a provider's answer: Tiingo's rows
@@ -71,6 +83,8 @@ private Q_SLOTS:
     void record();
     void percent_data();
     void percent();
+    void given_data();
+    void given();
 
 private:
     PivotScript script;
@@ -190,6 +204,96 @@ void TestLevelRecord::percent()
     QFETCH(QString, expected);
 
     QCOMPARE(LevelRecord::percent(count, all), expected);
+}
+
+// The record given the open, on a daily history: the class of the given
+// open against the last bar and the pivot drawn from it, how many sessions
+// opened so ("few" under 20), and each key's shares of those sessions.
+// The Round bar's Classic levels: P 100, R1 102, S1 98, high 102, low 98.
+void TestLevelRecord::given_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("bars");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("expected");
+
+    const QString round = QString::fromLatin1(Round);
+    const QStringList pivot{"R1", "P"};
+
+    QTest::newRow("above the high")
+        << "classic" << QStringList{round, "103 104 101.5 102.5"} << "105" << pivot
+        << "above-high 1 few: R1 100.0/100.0 P 0.0/";
+    QTest::newRow("upper: from the pivot to the high")
+        << "classic" << QStringList{round, "101 102 99.5 100.5"} << "101" << pivot
+        << "upper 1 few: R1 100.0/100.0 P 100.0/100.0";
+    QTest::newRow("lower: from the low to under the pivot")
+        << "classic" << QStringList{round, "99 100.5 97 97.5"} << "98" << QStringList{"R1", "P", "S1"}
+        << "lower 1 few: R1 0.0/ P 100.0/100.0 S1 100.0/0.0";
+    QTest::newRow("below the low")
+        << "classic" << QStringList{round, "97 99 96 98.5"} << "95" << QStringList{"P", "S1"}
+        << "below-low 1 few: P 0.0/ S1 100.0/0.0";
+    QTest::newRow("open exactly at the pivot: upper")
+        << "classic" << QStringList{round, "100 101 99 100"} << "100" << QStringList{"P"}
+        << "upper 1 few: P 100.0/0.0";
+    QTest::newRow("open exactly at the high: upper")
+        << "classic" << QStringList{round, "102 102.5 101 101"} << "102.5" << QStringList{"R1"}
+        << "upper 1 few: R1 100.0/0.0";
+    QTest::newRow("open exactly at the low: lower")
+        << "classic" << QStringList{round, "98 99 97.5 98.5"} << "97.5" << QStringList{"S1"}
+        << "lower 1 few: S1 100.0/0.0";
+    // The second session opened upper, the third lower (under the pivot
+    // 100.667): of all, First Resistance was reached half the time.
+    QTest::newRow("only the sessions of the class")
+        << "classic" << QStringList{round, "101 102 99.5 100.5", "99.8 100.9 99.6 100.6"} << "100.5"
+        << pivot << "upper 1 few: R1 100.0/100.0 P 100.0/100.0";
+    QTest::newRow("a class with no sessions")
+        << "classic" << QStringList{round, "101 102 99.5 100.5"} << "110" << pivot
+        << "above-high 0 few: R1 / P /";
+    QTest::newRow("19 sessions: few")
+        << "classic" << QStringList(QVector<QString>(20, round).toList()) << "101" << pivot
+        << "upper 19 few: R1 100.0/100.0 P 100.0/0.0";
+    QTest::newRow("20 sessions: not few")
+        << "classic" << QStringList(QVector<QString>(21, round).toList()) << "101" << pivot
+        << "upper 20: R1 100.0/100.0 P 100.0/0.0";
+    // Woodie's pivot 100: R3 106, R4 110, S3 94, S4 90, the session's range
+    // from exactly S4 to exactly R3.
+    QTest::newRow("woodie: third and fourth levels")
+        << "woodie" << QStringList{round, "100 106 90 100"} << "100" << QStringList{"R4", "R3", "S3", "S4"}
+        << "upper 1 few: R4 0.0/ R3 100.0/100.0 S3 100.0/100.0 S4 100.0/100.0";
+    // Each session's own open: 101 makes the pivot 100.5, R1 103 and S1 99,
+    // the session's high and low (Woodie's would be 102 and 98). The given
+    // open 101.1 is over its own pivot 101.05, under Woodie's 101.5.
+    QTest::newRow("woodie-open: the pivot from the session's open")
+        << "woodie-open" << QStringList{round, "101 103 99 102"} << "101.1" << QStringList{"R1", "P", "S1"}
+        << "upper 1 few: R1 100.0/100.0 P 100.0/100.0 S1 100.0/100.0";
+    QTest::newRow("woodie: the same session and open against its own pivot")
+        << "woodie" << QStringList{round, "101 103 99 102"} << "101.1" << QStringList{"R1", "S1"}
+        << "lower 0 few: R1 / S1 /";
+    // Pivot 100.5 with the band from 100 to 101: 100.3 is under the pivot
+    // though inside the band.
+    QTest::newRow("cpr: against its pivot, not the band")
+        << "cpr" << QStringList{"100 102 98 101.5", "100.3 101 99.5 100.8"} << "100.4" << QStringList{"P"}
+        << "lower 1 few: P 100.0/0.0";
+}
+
+void TestLevelRecord::given()
+{
+    QFETCH(QString, method);
+    QFETCH(QStringList, bars);
+    QFETCH(QString, open);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+
+    const QList<PriceBar> history = daily(bars);
+    const LevelRecord record = script.record(method, history, QuoteQuery(QStringLiteral("IBM")));
+    const LevelRecord::OpenClass opened = script.openClass(method, history.last(), open);
+    QString shown = QStringLiteral("%1 %2%3:").arg(LevelRecord::className(opened))
+                        .arg(record.givenSessions(opened))
+                        .arg(record.fewGiven(opened) ? QStringLiteral(" few") : QString());
+    for (const QString &key : keys)
+        shown += QStringLiteral(" %1 %2/%3").arg(key, record.givenReached(key, opened), record.givenHeld(key, opened));
+    QCOMPARE(shown, expected);
 }
 
 QTEST_GUILESS_MAIN(TestLevelRecord)

@@ -41,21 +41,30 @@ QuoteAnswer engineAnswer(const QuoteQuery &query, const QString &provider = QStr
 
 // The rows the command should print for a symbol: the methods page's levels
 // of the period's bar, the engine's record of them.
+// Given an open, the record of the sessions that opened alike too.
 QStringList expectedRows(const PivotScript &script, const QString &symbol, const QString &method,
-                         QuoteQuery::Period period, const QString &periodName)
+                         QuoteQuery::Period period, const QString &periodName, const QString &open = QString())
 {
     const QuoteAnswer answer = engineAnswer(QuoteQuery(symbol, period, QuoteQuery::WithHistory));
     const PriceBar &bar = answer.bars.value(0);
     const LevelRecord record = script.record(method, answer.history, QuoteQuery(symbol, period));
+    const LevelRecord::OpenClass opened = script.openClass(method, bar, open);
     QStringList rows;
-    for (const PivotLevel &level : script.levels(method, bar, 3)) {
-        rows << QStringList{symbol, periodName, bar.date.toString(Qt::ISODate), method, level.key,
-                            level.name, level.text, record.reached(level.key), record.held(level.key),
-                            QString::number(record.sessions())}
-                    .join(QLatin1Char(','));
+    for (const PivotLevel &level : script.levels(method, bar, 3, open)) {
+        QStringList row{symbol, periodName, bar.date.toString(Qt::ISODate), method, level.key,
+                        level.name, level.text, record.reached(level.key), record.held(level.key),
+                        QString::number(record.sessions())};
+        if (!open.isEmpty()) {
+            row << LevelRecord::className(opened) << QString::number(record.givenSessions(opened))
+                << record.givenReached(level.key, opened) << record.givenHeld(level.key, opened);
+        }
+        rows << row.join(QLatin1Char(','));
     }
     return rows;
 }
+
+const char GivenHeader[] = "symbol,period,session,method,level,name,value,reached,held,sessions,"
+                           "open_class,given_sessions,given_reached,given_held";
 
 }
 
@@ -72,6 +81,10 @@ private Q_SLOTS:
     void init();
     void levels_data();
     void levels();
+    void givenOpen_data();
+    void givenOpen();
+    void openToday_data();
+    void openToday();
     void recordPerProvider_data();
     void recordPerProvider();
     void markets_data();
@@ -183,6 +196,112 @@ void TestLevelsCommand::levels()
     for (int i = 1; i < lines.size(); ++i)
         figures[i > lines.size() / 2] << lines.at(i).section(QLatin1Char(','), 7);
     QVERIFY(figures[0] != figures[1]);
+}
+
+// The 12th: high 172.75, low 170.50, pivot 171.783; the week ending the
+// 6th: high 145.79, low 136.13, pivot 140.91 (Woodie's from an open of 135:
+// 138.26).
+void TestLevelsCommand::givenOpen_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QuoteQuery::Period>("period");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("openClass");
+
+    QTest::newRow("Tallowick, day, under the pivot") << "tallowick" << QuoteQuery::Daily << "171" << "lower";
+    QTest::newRow("Woodie's open, day, over the high") << "woodie-open" << QuoteQuery::Daily << "173.40"
+                                                       << "above-high";
+    QTest::newRow("Tallowick, week, over the pivot") << "tallowick" << QuoteQuery::Weekly << "141.5" << "upper";
+    QTest::newRow("Woodie's open, week, under the low") << "woodie-open" << QuoteQuery::Weekly << "135"
+                                                        << "below-low";
+}
+
+// The open's class against the last session and the coming pivot, and the
+// record of the sessions of that class beside the whole one's; the given
+// sessions are a part of all of them, and what they reached a part of all
+// that was reached.
+void TestLevelsCommand::givenOpen()
+{
+    QFETCH(QString, method);
+    QFETCH(QuoteQuery::Period, period);
+    QFETCH(QString, open);
+    QFETCH(QString, openClass);
+    const QString periodName = period == QuoteQuery::Daily ? QStringLiteral("day") : QStringLiteral("week");
+
+    standIn.clear();
+    const Run done = run({QStringLiteral("--levels"), QStringLiteral("--method"), method, QStringLiteral("--period"),
+                          periodName, QStringLiteral("--record"), QStringLiteral("--open"), open,
+                          QStringLiteral("IBM")});
+    QCOMPARE(done.errors, QStringList());
+    QCOMPARE(done.status, 0);
+    QCOMPARE(standIn.requests().size(), 1);
+    const QStringList lines = done.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QLatin1String(GivenHeader));
+    QCOMPARE(lines.mid(1), expectedRows(script, QStringLiteral("IBM"), method, period, periodName, open));
+    for (const QString &line : lines.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char(','));
+        QCOMPARE(cells.value(10), openClass);
+        const int all = cells.value(9).toInt();
+        const int given = cells.value(11).toInt();
+        QVERIFY2(given > 0 && given < all, qPrintable(line));
+        if (cells.value(7).toDouble() == 0)
+            QCOMPARE(cells.value(12).toDouble(), 0.0);
+    }
+}
+
+void TestLevelsCommand::openToday_data()
+{
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("classes");
+    QTest::addColumn<int>("requests");
+
+    // Half past nine in New York on the 13th.
+    const QDateTime opening(QDate(2026, 3, 13), QTime(13, 30), Qt::UTC);
+    QTest::newRow("a minute before the open: no rows, the reason")
+        << opening.addSecs(-60) << 1
+        << QStringList{"IBM: New York has not opened a session yet today",
+                       "MSFT: New York has not opened a session yet today"}
+        << QStringList() << 2;
+    // The stand-in's session opened at 172.40, between Woodie's pivot from
+    // it and the 12th's high; its live prices come in one request for both.
+    QTest::newRow("after the open: the open from the live prices")
+        << opening.addSecs(2 * 3600) << 0 << QStringList() << QStringList{"IBM upper", "MSFT upper"} << 3;
+}
+
+// --open today takes the session's open from the provider, for every
+// symbol at once, and only once the market has opened.
+void TestLevelsCommand::openToday()
+{
+    QFETCH(QDateTime, at);
+    QFETCH(int, status);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, classes);
+    QFETCH(int, requests);
+
+    standIn.clear();
+    const Run done = run({QStringLiteral("--levels"), QStringLiteral("--method"), QStringLiteral("woodie-open"),
+                          QStringLiteral("--record"), QStringLiteral("--open"), QStringLiteral("today"),
+                          QStringLiteral("IBM"), QStringLiteral("MSFT")},
+                         QLatin1String(ProviderStandIn::GoodKey), at);
+    QCOMPARE(done.errors, errors);
+    QCOMPARE(done.status, status);
+    QCOMPARE(standIn.requests().size(), requests);
+    const QStringList lines = done.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QLatin1String(GivenHeader));
+    QStringList shown;
+    for (const QString &line : lines.mid(1)) {
+        const QString symbolClass = line.section(QLatin1Char(','), 0, 0) + QLatin1Char(' ')
+                                    + line.section(QLatin1Char(','), 10, 10);
+        if (!shown.contains(symbolClass))
+            shown << symbolClass;
+    }
+    QCOMPARE(shown, classes);
+    if (status == 0) {
+        // The pivot from the open: (172.75 + 170.50 + 2 x 172.40) / 4.
+        QVERIFY2(done.out.contains(QLatin1String("IBM,day,2026-03-12,woodie-open,P,Pivot,172.013,")), qPrintable(done.out));
+    }
 }
 
 // Each provider's one request brings what its free tier gives: Alpha
@@ -338,6 +457,13 @@ void TestLevelsCommand::notUnderstood_data()
     QTest::newRow("method without --levels") << QStringList{"--method", "cpr", "IBM"}
                                              << "--method goes with --levels.";
     QTest::newRow("no symbol") << QStringList{"--levels", "--record"} << "No symbol given.";
+    QTest::newRow("open not a price") << QStringList{"--levels", "--open", "high", "IBM"} << "Unknown open 'high'.";
+    QTest::newRow("typed open for two symbols") << QStringList{"--levels", "--open", "171", "IBM", "MSFT"}
+                                                << "--open PRICE takes one symbol.";
+    QTest::newRow("today's open for a week") << QStringList{"--levels", "--period", "week", "--open", "today", "IBM"}
+                                             << "--open today goes with --period day.";
+    QTest::newRow("Woodie's open without an open") << QStringList{"--levels", "--method", "woodie-open", "IBM"}
+                                                   << "woodie-open needs the session's open: --open PRICE or --open today.";
 }
 
 // The reason and the usage line, and nothing asked of the provider.
@@ -365,6 +491,9 @@ void TestLevelsCommand::helpAndVersion()
                                 QStringLiteral("--period <day|week|month>"), QStringLiteral("--record"),
                                 QStringLiteral("--version"), QStringLiteral("camarilla (Camarilla)"),
                                 QStringLiteral("reached,held,sessions"), QStringLiteral("TALLOWICK_QUOTES_URL"),
+                                QStringLiteral("--open <PRICE|today>"),
+                                QStringLiteral("open_class,given_sessions,given_reached,given_held"),
+                                QStringLiteral("woodie-open (Woodie, today's open)"),
                                 QStringLiteral("Exit status")})
         QVERIFY2(help.out.contains(part), qPrintable(part));
 

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void status_data();
     void status();
     void levelsOnceAnsweredAgain();
+    void openFromLivePrices_data();
+    void openFromLivePrices();
     void laptopSleeps();
 
 private:
@@ -58,6 +60,8 @@ void TestLevelWatch::initTestCase()
 void TestLevelWatch::init()
 {
     QDir(QuoteCache::defaultDirectory()).removeRecursively();
+    // The method a test chose is remembered; each starts on the default.
+    Config::set(Config::BoardMethod, QStringLiteral("tallowick"));
     standIn.clear();
 }
 
@@ -152,6 +156,45 @@ int requestsFor(const QStringList &requests, const QString &start)
 {
     return int(std::count_if(requests.cbegin(), requests.cend(),
                              [&start](const QString &target) { return target.startsWith(start); }));
+}
+
+void TestLevelWatch::openFromLivePrices_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("pivot");
+
+    // The 12th: high 172.75, low 170.50, close 172.10; the session opened
+    // at 172.40, between the pivot and that high.
+    QTest::newRow("Tallowick's levels from the close") << "tallowick" << "171.783";
+    QTest::newRow("Woodie's from the open: (172.75 + 170.50 + 2 x 172.40) / 4") << "woodie-open" << "172.013";
+}
+
+// The session's open comes with the live prices the board asks for anyway:
+// the row's class of it, and Woodie's levels from it, with no request more.
+void TestLevelWatch::openFromLivePrices()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, pivot);
+
+    storeTable({QStringLiteral("IBM")});
+    const QDateTime now = newYork(QDate(2026, 3, 13), 10);
+    QuoteService service;
+    service.setClock([now] { return now; });
+    service.use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
+    LevelWatch watch(&service, [now] { return now; });
+    watch.setMethod(method);
+    watch.setShown(true);
+    LevelBoardModel *rows = watch.model();
+    QTRY_COMPARE(rows->row(0).opened, LevelRecord::Upper);
+    QCOMPARE(rows->row(0).sessionOpen, QStringLiteral("172.40"));
+    QTRY_VERIFY(!rows->row(0).levels.isEmpty());
+    QStringList levels;
+    for (const PivotLevel &level : rows->row(0).levels)
+        levels << level.key + QLatin1Char('=') + level.text;
+    QVERIFY2(levels.contains(QStringLiteral("P=") + pivot), qPrintable(levels.join(QLatin1Char(' '))));
+    const QStringList requests = standIn.requests();
+    QCOMPARE(requestsFor(requests, QStringLiteral("/tiingo/daily/IBM/")) + requestsFor(requests, QStringLiteral("/iex/")),
+             requests.size());
 }
 
 // The provider refuses the session's first requests ("too many requests"

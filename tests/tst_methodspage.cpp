@@ -62,6 +62,9 @@ private Q_SLOTS:
     void sameRequestAsCalculator();
     void levelSheet_data();
     void levelSheet();
+    void givenTheOpen_data();
+    void givenTheOpen();
+    void woodieWaitsForTheOpen();
 
 private:
     QWebFrame *frame() const;
@@ -190,58 +193,75 @@ void TestMethodsPage::pivotLevels_data()
     QTest::addColumn<QString>("low");
     QTest::addColumn<QString>("close");
     QTest::addColumn<QString>("levels");
+    QTest::addColumn<QString>("sessionOpen");
 
     // The calculator's first worked example, unrounded.
     QTest::newRow("tallowick") << "tallowick" << "" << "25.40" << "24.10" << "25.00"
         << "R2=26.1333333333 R1=25.5666666667 SR=25.2 P=24.8333333333 SS=24.55 "
-           "S1=24.2666666667 S2=23.5333333333 S3=22.8";
+           "S1=24.2666666667 S2=23.5333333333 S3=22.8" << "";
     QTest::newRow("traditional, the worked example") << "traditional" << "" << "25.40" << "24.10" << "25.00"
         << "R5=28.3333333333 R4=27.6 R3=26.8666666667 R2=26.1333333333 R1=25.5666666667 "
            "P=24.8333333333 S1=24.2666666667 S2=23.5333333333 S3=22.9666666667 S4=22.4 "
-           "S5=21.8333333333";
+           "S5=21.8333333333" << "";
     QTest::newRow("traditional") << "traditional" << "" << "130.75" << "127.30" << "129.10"
         << "R5=137.75 R4=136 R3=134.25 R2=132.5 R1=130.8 P=129.05 S1=127.35 S2=125.6 S3=123.9 "
-           "S4=122.2 S5=120.5";
+           "S4=122.2 S5=120.5" << "";
     QTest::newRow("traditional, prices read as the calculator reads them")
         << "traditional" << "" << "1,234.5" << " 1,200" << "1,220.25abc"
         << "R5=1307.5 R4=1289.25 R3=1271 R2=1252.75 R1=1236.5 P=1218.25 S1=1202 S2=1183.75 "
-           "S3=1167.5 S4=1151.25 S5=1135";
+           "S3=1167.5 S4=1151.25 S5=1135" << "";
     // Steps of the range 1.30 from the pivot, not Traditional's floor formula.
     QTest::newRow("classic, the worked example") << "classic" << "" << "25.40" << "24.10" << "25.00"
         << "R4=28.7333333333 R3=27.4333333333 R2=26.1333333333 R1=25.5666666667 P=24.8333333333 "
-           "S1=24.2666666667 S2=23.5333333333 S3=22.2333333333 S4=20.9333333333";
+           "S1=24.2666666667 S2=23.5333333333 S3=22.2333333333 S4=20.9333333333" << "";
     // Close above the midpoint 24.75: the top is 2P - 24.75.
     QTest::newRow("cpr, the worked example") << "cpr" << "" << "25.40" << "24.10" << "25.00"
         << "R3=26.8666666667 R2=26.1333333333 R1=25.5666666667 TC=24.9166666667 P=24.8333333333 "
-           "BC=24.75 S1=24.2666666667 S2=23.5333333333 S3=22.9666666667";
+           "BC=24.75 S1=24.2666666667 S2=23.5333333333 S3=22.9666666667" << "";
     // Close below the midpoint: 2P - 24.75 = 24.3833 falls below it and is the bottom.
     QTest::newRow("cpr, close below the midpoint") << "cpr" << "" << "25.40" << "24.10" << "24.20"
         << "R3=26.3333333333 R2=25.8666666667 R1=25.0333333333 TC=24.75 P=24.5666666667 "
-           "BC=24.3833333333 S1=23.7333333333 S2=23.2666666667 S3=22.4333333333";
+           "BC=24.3833333333 S1=23.7333333333 S2=23.2666666667 S3=22.4333333333" << "";
     QTest::newRow("fibonacci") << "fibonacci" << "" << "130.75" << "127.30" << "129.10"
-        << "R3=132.5 R2=131.1821 R1=130.3679 P=129.05 S1=127.7321 S2=126.9179 S3=125.6";
+        << "R3=132.5 R2=131.1821 R1=130.3679 P=129.05 S1=127.7321 S2=126.9179 S3=125.6" << "";
+    // P = (130.75 + 127.30 + 2 * 129.10) / 4; R3 = H + 2(P - L), S3 = L - 2(H - P),
+    // the fourth levels a range further out.
     QTest::newRow("woodie") << "woodie" << "" << "130.75" << "127.30" << "129.10"
-        << "R2=132.5125 R1=130.825 P=129.0625 S1=127.375 S2=125.6125";
+        << "R4=137.725 R3=134.275 R2=132.5125 R1=130.825 P=129.0625 S1=127.375 S2=125.6125 "
+           "S3=123.925 S4=120.475" << "";
+    // The pivot from the session's own open, 131: (130.75 + 127.30 + 262) / 4.
+    QTest::newRow("woodie-open") << "woodie-open" << "" << "130.75" << "127.30" << "129.10"
+        << "R4=139.625 R3=136.175 R2=133.4625 R1=132.725 P=130.0125 S1=129.275 S2=126.5625 "
+           "S3=125.825 S4=122.375" << "131";
+    QTest::newRow("woodie-open: the session's open read as the calculator reads it")
+        << "woodie-open" << "" << "1,130.75" << "1,127.30" << "1,129.10"
+        << "R4=1139.625 R3=1136.175 R2=1133.4625 R1=1132.725 P=1130.0125 S1=1129.275 "
+           "S2=1126.5625 S3=1125.825 S4=1122.375" << "1,131";
+    QTest::newRow("woodie-open: no session's open yet") << "woodie-open" << "129.50" << "130.75"
+        << "127.30" << "129.10" << "" << "";
+    QTest::newRow("woodie: the session's open changes nothing") << "woodie" << "" << "130.75"
+        << "127.30" << "129.10" << "R4=137.725 R3=134.275 R2=132.5125 R1=130.825 P=129.0625 "
+           "S1=127.375 S2=125.6125 S3=123.925 S4=120.475" << "131";
     QTest::newRow("camarilla") << "camarilla" << "" << "130.75" << "127.30" << "129.10"
         << "R4=130.9975 R3=130.04875 R2=129.7325 R1=129.41625 P=129.05 "
-           "S1=128.78375 S2=128.4675 S3=128.15125 S4=127.2025";
+           "S1=128.78375 S2=128.4675 S3=128.15125 S4=127.2025" << "";
     QTest::newRow("demark, close below open") << "demark" << "129.50" << "130.75" << "127.30" << "129.10"
-        << "R1=129.925 P=128.6125 S1=126.475";
+        << "R1=129.925 P=128.6125 S1=126.475" << "";
     QTest::newRow("demark, close above open") << "demark" << "128.00" << "130.75" << "127.30" << "129.10"
-        << "R1=131.65 P=129.475 S1=128.2";
+        << "R1=131.65 P=129.475 S1=128.2" << "";
     QTest::newRow("demark, close equal to open as written otherwise")
         << "demark" << "129.1" << "130.75" << "127.30" << "129.10"
-        << "R1=130.825 P=129.0625 S1=127.375";
+        << "R1=130.825 P=129.0625 S1=127.375" << "";
 
-    for (const char *method : {"tallowick", "traditional", "classic", "fibonacci", "woodie", "camarilla",
-                               "demark", "cpr"}) {
-        QTest::addRow("%s: high empty", method) << method << "129.50" << "" << "127.30" << "129.10" << "";
-        QTest::addRow("%s: low not a number", method) << method << "129.50" << "130.75" << "$127" << "129.10" << "";
-        QTest::addRow("%s: close INVALID", method) << method << "129.50" << "130.75" << "127.30" << "INVALID" << "";
+    for (const char *method : {"tallowick", "traditional", "classic", "fibonacci", "woodie", "woodie-open",
+                               "camarilla", "demark", "cpr"}) {
+        QTest::addRow("%s: high empty", method) << method << "129.50" << "" << "127.30" << "129.10" << "" << "";
+        QTest::addRow("%s: low not a number", method) << method << "129.50" << "130.75" << "$127" << "129.10" << "" << "";
+        QTest::addRow("%s: close INVALID", method) << method << "129.50" << "130.75" << "127.30" << "INVALID" << "" << "";
     }
-    QTest::newRow("demark: open missing") << "demark" << "" << "130.75" << "127.30" << "129.10" << "";
-    QTest::newRow("demark: open INVALID") << "demark" << "INVALID" << "130.75" << "127.30" << "129.10" << "";
-    QTest::newRow("unknown method") << "median" << "129.50" << "130.75" << "127.30" << "129.10" << "";
+    QTest::newRow("demark: open missing") << "demark" << "" << "130.75" << "127.30" << "129.10" << "" << "";
+    QTest::newRow("demark: open INVALID") << "demark" << "INVALID" << "130.75" << "127.30" << "129.10" << "" << "";
+    QTest::newRow("unknown method") << "median" << "129.50" << "130.75" << "127.30" << "129.10" << "" << "";
 }
 
 void TestMethodsPage::pivotLevels()
@@ -252,9 +272,10 @@ void TestMethodsPage::pivotLevels()
     QFETCH(QString, low);
     QFETCH(QString, close);
     QFETCH(QString, levels);
+    QFETCH(QString, sessionOpen);
 
-    const QVariant result = eval(frame(), QStringLiteral("pivotLevels('%1', '%2', '%3', '%4', '%5')")
-                                              .arg(method, open, high, low, close));
+    const QVariant result = eval(frame(), QStringLiteral("pivotLevels('%1', '%2', '%3', '%4', '%5', '%6')")
+                                              .arg(method, open, high, low, close, sessionOpen));
     QCOMPARE(result.type(), QVariant::Map);
     const QVariantMap got = result.toMap();
     const QVariantMap expected = levelMap(levels);
@@ -295,7 +316,8 @@ void TestMethodsPage::shownLevels_data()
         {"R3=26.133", "R2=25.637", "R1=25.330", "P=24.833", "S1=24.337", "S2=24.030", "S3=23.533"})
         << "";
     QTest::newRow("Woodie") << "Woodie" << "" << QStringList(
-        {"R2=26.175", "R1=25.650", "P=24.875", "S1=24.350", "S2=23.575"}) << "";
+        {"R4=28.250", "R3=26.950", "R2=26.175", "R1=25.650", "P=24.875", "S1=24.350", "S2=23.575",
+         "S3=23.050", "S4=21.750"}) << "";
     // R3 is 25.3575 on paper; 25.40 - 24.10 is a hair under 1.3 in double
     // precision, so it shows as the calculator would show that number.
     QTest::newRow("Camarilla") << "Camarilla" << "" << QStringList(
@@ -576,6 +598,101 @@ void TestMethodsPage::levelSheet()
     QCOMPARE(sheet->rows.header().mid(7), record ? QStringList({"reached", "held", "sessions"}) : QStringList());
     QCOMPARE(sheet->title, QString::fromUtf8("IBM — Fibonacci"));
     QCOMPARE(sheet->session, frame()->findFirstElement(QStringLiteral("#priceSource")).toPlainText());
+}
+
+void TestMethodsPage::givenTheOpen_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<QString>("caseLine");
+    QTest::addColumn<bool>("few");
+
+    QTest::newRow("above the high") << "above-high" << 31
+                                    << "Opened above yesterday's high (31 of 250 sessions)" << false;
+    QTest::newRow("upper, few") << "upper" << 19
+                                << "Opened between the pivot and yesterday's high (19 of 250 sessions, few)" << true;
+    QTest::newRow("lower, just not few") << "lower" << 20
+                                         << "Opened between yesterday's low and the pivot (20 of 250 sessions)" << false;
+    QTest::newRow("below the low") << "below-low" << 1
+                                   << "Opened below yesterday's low (1 of 250 sessions, few)" << true;
+}
+
+// Once the session has opened, the record as the gateway brings it names
+// the open's class and the sessions of that class: the case line says it
+// in a trader's words, two more columns give those sessions' shares,
+// greyed where they are few, and the export has them as the command line
+// writes them.
+void TestMethodsPage::givenTheOpen()
+{
+    QFETCH(QString, opened);
+    QFETCH(int, given);
+    QFETCH(QString, caseLine);
+    QFETCH(bool, few);
+
+    choose("method", QStringLiteral("Fibonacci"));
+    enter("symbol", QStringLiteral("IBM"));
+    enter("H", QStringLiteral("172.75"));
+    enter("L", QStringLiteral("170.50"));
+    enter("C", QStringLiteral("172.10"));
+    eval(frame(), QStringLiteral(
+        "showSource('Day of 2026-03-12');"
+        "shownRecord = { line: 'Record of 250 days, 2025-03-13 to 2026-03-12', sessions: '250', open: '173.40',"
+        "  methods: { fibonacci: { R1: { reached: '51.2', held: '40.6', givenReached: '68.8', givenHeld: '' } } },"
+        "  given: { fibonacci: { opened: '%1', sessions: %2 } } };"
+        "showLevels();").arg(opened).arg(given));
+
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#caseLine")).toPlainText(), caseLine);
+    QStringList head;
+    for (const QWebElement &cell : frame()->findAllElements(QStringLiteral("#levels tr:first-child td")).toList())
+        head << cell.toPlainText();
+    QCOMPARE(head, QStringList({"Chart", "", "Reached", "Held", "Given the open"}));
+    const QWebElement firstResistance = frame()->findFirstElement(QStringLiteral("#R1")).parent();
+    QStringList cells;
+    for (const QWebElement &cell : firstResistance.findAll(QStringLiteral("td.share")).toList())
+        cells << cell.toPlainText();
+    QCOMPARE(cells, QStringList({"51.2%", "40.6%", "68.8%", ""}));
+    QCOMPARE(firstResistance.findAll(QStringLiteral("td.few")).count(), few ? 2 : 0);
+
+    const std::optional<LevelSheet> sheet = static_cast<CalculatorView *>(view)->levelSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->rows.header().mid(7), QStringList({"reached", "held", "sessions", "open_class",
+                                                       "given_sessions", "given_reached", "given_held"}));
+    QCOMPARE(sheet->rows.rows().value(2).mid(4), QStringList({"R1", "First Resistance", "172.643", "51.2", "40.6",
+                                                              "250", opened, QString::number(given), "68.8", ""}));
+    QCOMPARE(sheet->session, QStringLiteral("Day of 2026-03-12; ") + caseLine);
+
+    // Typed prices are no longer the fetched bar's, nor is the open given.
+    TestSupport::typeInto(view, frame(), QStringLiteral("#C"), QStringLiteral("1"));
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#caseLine")).toPlainText(), QString());
+    QCOMPARE(frame()->findAllElements(QStringLiteral("#levels td.share")).count(), 0);
+}
+
+// Woodie from today's open says it waits for the open until the session has
+// opened, and then draws its levels from it.
+void TestMethodsPage::woodieWaitsForTheOpen()
+{
+    enter("H", QStringLiteral("172.75"));
+    enter("L", QStringLiteral("170.50"));
+    enter("C", QStringLiteral("172.10"));
+    eval(frame(), QStringLiteral("shownRecord = null;"));
+    choose("method", QStringLiteral("Woodie, today's open"));
+    QVERIFY(noticeShown());
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#notice")).toPlainText(),
+             QStringLiteral("Woodie, today's open waits for the open."));
+    QCOMPARE(shownColumn(), QStringList());
+
+    // (172.75 + 170.50 + 2 x 173.40) / 4.
+    eval(frame(), QStringLiteral("shownRecord = { line: 'Record of 250 days, 2025-03-13 to 2026-03-12', sessions: '250',"
+                                 " open: '173.40', methods: {}, given: {} }; showLevels();"));
+    QVERIFY(!noticeShown());
+    QCOMPARE(shownColumn().filter(QStringLiteral("P=")), QStringList{"P=172.513"});
+
+    // DeMark's notice is its own again.
+    enter("O", QString());
+    choose("method", QStringLiteral("DeMark"));
+    QCOMPARE(frame()->findFirstElement(QStringLiteral("#notice")).toPlainText(),
+             QStringLiteral("DeMark needs yesterday's open."));
+    QVERIFY(noticeShown());
 }
 
 QTEST_MAIN(TestMethodsPage)

@@ -22,6 +22,26 @@ void QuoteGateway::setRecorder(const Recorder &newRecorder)
     recorder = newRecorder;
 }
 
+void QuoteGateway::setClassifier(const Classifier &newClassifier)
+{
+    classifier = newClassifier;
+}
+
+// One request more than the bar's, and only once the market has opened.
+QuoteReply::Opened QuoteGateway::openedFor(const QuoteQuery &query, const PriceBar &last,
+                                           const QuoteReply::Records &records) const
+{
+    QuoteReply::Opened opened;
+    if (!classifier || records.isEmpty() || query.period() != QuoteQuery::Daily)
+        return opened;
+    opened.open = service->sessionOpen(query);
+    if (opened.open.isEmpty())
+        return opened;
+    for (const auto &method : records)
+        opened.classes.insert(method.first, classifier(method.first, last, opened.open));
+    return opened;
+}
+
 QNetworkReply *QuoteGateway::createRequest(Operation op, const QNetworkRequest &request,
                                            QIODevice *outgoingData)
 {
@@ -40,8 +60,10 @@ QNetworkReply *QuoteGateway::createRequest(Operation op, const QNetworkRequest &
                                      : QuoteAnswer::failed(QuoteFailure::UnknownSymbol);
     service->report(answer, query ? query->symbol() : QString());
     const bool recorded = recorder && query && query->withHistory() && answer.failure == QuoteFailure::None;
-    return new QuoteReply(request, query ? query->instrument() : Instrument(), answer,
-                          recorded ? recorder(answer.history, *query) : QuoteReply::Records(), this);
+    const QuoteReply::Records records = recorded ? recorder(answer.history, *query) : QuoteReply::Records();
+    return new QuoteReply(request, query ? query->instrument() : Instrument(), answer, records,
+                          recorded ? openedFor(*query, answer.bars.first(), records) : QuoteReply::Opened(),
+                          this);
 }
 
 void QuoteGateway::watchUnreachable(QNetworkReply *reply)

@@ -12,20 +12,33 @@ QString attribute(const char *name, const QString &value)
 }
 
 // Nothing where no record counted a session.
-QString recordElement(const QuoteReply::Records &records)
+QString recordElement(const QuoteReply::Records &records, const QuoteReply::Opened &opened)
 {
     if (records.isEmpty() || records.first().second.sessions() == 0)
         return QString();
     const LevelRecord &any = records.first().second;
     QString xml = QStringLiteral("<record") + attribute("sessions", QString::number(any.sessions()))
                   + attribute("first", any.first().toString(Qt::ISODate))
-                  + attribute("last", any.last().toString(Qt::ISODate)) + QStringLiteral(">\n");
+                  + attribute("last", any.last().toString(Qt::ISODate))
+                  + (opened.open.isEmpty() ? QString() : attribute("open", opened.open)) + QStringLiteral(">\n");
     for (const auto &method : records) {
-        xml += QStringLiteral("<method") + attribute("key", method.first) + QLatin1Char('>');
-        for (const LevelRecord::Level &level : method.second.levels()) {
+        const LevelRecord &record = method.second;
+        const LevelRecord::OpenClass openClass = opened.classes.value(method.first, LevelRecord::Unclassed);
+        const bool given = openClass != LevelRecord::Unclassed;
+        xml += QStringLiteral("<method") + attribute("key", method.first);
+        if (given) {
+            xml += attribute("opened", LevelRecord::className(openClass))
+                   + attribute("given", QString::number(record.givenSessions(openClass)));
+        }
+        xml += QLatin1Char('>');
+        for (const LevelRecord::Level &level : record.levels()) {
             xml += QStringLiteral("<level") + attribute("key", level.key)
-                   + attribute("reached", method.second.reached(level.key))
-                   + attribute("held", method.second.held(level.key)) + QStringLiteral("/>");
+                   + attribute("reached", record.reached(level.key)) + attribute("held", record.held(level.key));
+            if (given) {
+                xml += attribute("givenReached", record.givenReached(level.key, openClass))
+                       + attribute("givenHeld", record.givenHeld(level.key, openClass));
+            }
+            xml += QStringLiteral("/>");
         }
         xml += QStringLiteral("</method>\n");
     }
@@ -35,9 +48,10 @@ QString recordElement(const QuoteReply::Records &records)
 }
 
 QuoteReply::QuoteReply(const QNetworkRequest &request, const Instrument &instrument,
-                       const QuoteAnswer &answer, const Records &records, QObject *parent)
+                       const QuoteAnswer &answer, const Records &records, const Opened &opened,
+                       QObject *parent)
     : QNetworkReply(parent)
-    , body(document(instrument, answer, records))
+    , body(document(instrument, answer, records, opened))
 {
     setRequest(request);
     setUrl(request.url());
@@ -57,7 +71,7 @@ QuoteReply::QuoteReply(const QNetworkRequest &request, const Instrument &instrum
 }
 
 QByteArray QuoteReply::document(const Instrument &instrument, const QuoteAnswer &answer,
-                                const Records &records)
+                                const Records &records, const Opened &opened)
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     if (answer.failure != QuoteFailure::None || answer.bars.isEmpty()) {
@@ -73,7 +87,7 @@ QByteArray QuoteReply::document(const Instrument &instrument, const QuoteAnswer 
            + QStringLiteral("><results>\n");
     for (const QString &cell : cells)
         xml += QStringLiteral("<td class=\"yfnc_tabledata1\"><p>%1</p></td>\n").arg(cell.toHtmlEscaped());
-    xml += QStringLiteral("</results>\n") + recordElement(records) + QStringLiteral("</query>\n");
+    xml += QStringLiteral("</results>\n") + recordElement(records, opened) + QStringLiteral("</query>\n");
     return xml.toUtf8();
 }
 

@@ -5,6 +5,7 @@
 #include "quotes/levelrecord.h"
 #include "quotes/quoteanswer.h"
 
+#include <QHash>
 #include <QNetworkReply>
 #include <QPair>
 
@@ -25,6 +26,11 @@
 //   <record sessions="250" first="2025-03-13" last="2026-03-12">
 //     <method key="cpr"><level key="R1" reached="47.6" held="58.0"/>...</method>...
 //   </record>
+// Once the session after the bar has opened, the record element names its
+// open, each method the open's class and how many sessions opened so, and
+// each level the shares of those sessions:
+//   <record ... open="173.40"><method key="cpr" opened="above-high" given="16">
+//     <level key="R1" reached="47.6" held="58.0" givenReached="68.8" givenHeld="45.5"/>...
 class QuoteReply : public QNetworkReply
 {
     Q_OBJECT
@@ -32,12 +38,19 @@ class QuoteReply : public QNetworkReply
 public:
     // Each method's key and its record.
     using Records = QList<QPair<QString, LevelRecord>>;
+    // The open of the session after the bar, and its class for each method
+    // by key; none before it has opened.
+    struct Opened
+    {
+        QString open;
+        QHash<QString, LevelRecord::OpenClass> classes;
+    };
 
     QuoteReply(const QNetworkRequest &request, const Instrument &instrument, const QuoteAnswer &answer,
-               const Records &records, QObject *parent = nullptr);
+               const Records &records, const Opened &opened, QObject *parent = nullptr);
 
     static QByteArray document(const Instrument &instrument, const QuoteAnswer &answer,
-                               const Records &records = Records());
+                               const Records &records = Records(), const Opened &opened = Opened());
 
     void abort() override;
     qint64 bytesAvailable() const override;

@@ -103,7 +103,7 @@ sleep 0.5
 shoot_window "$cw" "$art/chart.png"
 
 # A size of the trader's own stays, after closing and after a restart.
-xdotool windowsize --sync "$cw" 900 560
+xdotool windowsize --sync "$cw" 960 560
 sleep 0.3
 close_window "$chart"
 wait_for 5 window_hidden "$chart" || fail "the chart did not close"
@@ -111,7 +111,7 @@ app_running || fail "closing the chart ended the program"
 # Ctrl+L on the board's current row opens it again.
 xdotool windowactivate --sync "$bw" key ctrl+l
 cw=$(wait_window "$chart" 10)
-[ "$(window_size "$cw")" = 900x560 ] || fail "the chart opened again at $(window_size "$cw"), not 900x560"
+[ "$(window_size "$cw")" = 960x560 ] || fail "the chart opened again at $(window_size "$cw"), not 960x560"
 close_window "$chart"
 close_window "$board"
 menu_pick "$win" alt+f x
@@ -120,7 +120,7 @@ expect_clean_exit "after the chart"
 TZ=UTC TALLOWICK_QUOTES_URL=$standin start_main faketime "$clock" "$TALLOWICK_BIN"
 xdotool windowactivate --sync "$win" key ctrl+l
 cw=$(wait_window "$chart" 10)
-[ "$(window_size "$cw")" = 900x560 ] || fail "after a restart the chart opened at $(window_size "$cw"), not 900x560"
+[ "$(window_size "$cw")" = 960x560 ] || fail "after a restart the chart opened at $(window_size "$cw"), not 960x560"
 close_window "$chart"
 wait_for 5 window_hidden "$chart" || fail "the chart did not close after the restart"
 menu_pick "$win" alt+f x

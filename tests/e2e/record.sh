@@ -1,8 +1,8 @@
 #!/bin/bash
-# The level record as a trader meets it: on Friday 13 March 2026, noon in New
+# The level record as a trader meets it: on Friday 13 March 2026 at 9:00 in New
 # York, with Tiingo chosen and the providers' stand-in serving two years of
-# bars, Menu, "Pivot Methods", Traditional picked, IBM typed and "Get Prices"
-# clicked; the page shows the record's line, Reached and Held beside every
+# bars, before the open (given.sh has the page after it), Menu, "Pivot
+# Methods", Traditional picked, IBM typed and "Get Prices" clicked; the page shows the record's line, Reached and Held beside every
 # level, exactly as the engine draws the figures that the command line
 # prints for the same stock, all from one request; the Central Pivot Range
 # picked then shows its own. Typing over a price takes the record away. Traditional's column and the Central Pivot Range's
@@ -29,7 +29,7 @@ printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
 chmod 600 "$settings"
 figures() {
     XDG_CACHE_HOME=$(mktemp -d) TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
-        faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN" --levels --record --method "$1" IBM 2>"$art/cli.err"
+        faketime '2026-03-13 13:00:00' "$TALLOWICK_BIN" --levels --record --method "$1" IBM 2>"$art/cli.err"
 }
 # The page's record of those figures, as fetchPrices() keeps it.
 record_of() {
@@ -77,7 +77,7 @@ done
 shows() { shows_picture "$win" "$art/$1-band.png" "${band[@]}"; }
 
 TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
-    start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
+    start_main faketime '2026-03-13 13:00:00' "$TALLOWICK_BIN"
 xdotool windowactivate --sync "$win"
 click_to_page "$mx" "$my"
 click_to_page "$px" "$py"
@@ -104,6 +104,8 @@ wait_for 5 shows typed || fail "typing over a price leaves the record"
 
 requests=$(grep -c '^/tiingo/daily/IBM/prices?' "$art/standin.log" || true)
 [ "$requests" = 3 ] || fail "$requests requests for the command line's two runs and the page's one"
+# Before the open there is no open to ask for.
+! grep -q '^/iex/' "$art/standin.log" || fail "the page asked for the session's open before the open"
 menu_pick "$win" alt+f x
 expect_clean_exit "after the record"
 

@@ -51,6 +51,10 @@ function startKeyboard() {
 // and parseFloat ignores whatever follows the number. Most prices have no
 // comma, and the level records read thousands of them.
 function readPrice(text) {
+	// Read already: the level records read each bar's prices once for all
+	// the methods.
+	if (typeof text == "number")
+		return text;
 	var price = String(text);
 	return parseFloat(price.indexOf(",") < 0 ? price : price.replace(",", ""));
 }

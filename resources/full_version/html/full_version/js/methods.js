@@ -7,6 +7,7 @@ var methodNames = {
 	classic: "Classic",
 	fibonacci: "Fibonacci",
 	woodie: "Woodie",
+	"woodie-open": "Woodie, today's open",
 	camarilla: "Camarilla",
 	demark: "DeMark",
 	cpr: "Central Pivot Range"
@@ -54,6 +55,19 @@ var periodSessions = {
 // key; null while the prices shown are not fetched ones, or came without.
 var shownRecord = null;
 
+// Where today opened, as the case line says it: against the bar before and
+// the method's pivot, by the record's class.
+var openCases = {
+	"above-high": "Opened above yesterday's high",
+	upper: "Opened between the pivot and yesterday's high",
+	lower: "Opened between yesterday's low and the pivot",
+	"below-low": "Opened below yesterday's low"
+};
+
+// Fewer sessions of today's class than this say little: their figures
+// still show, marked.
+var fewSessions = 20;
+
 // The periods as exported rows name them.
 var periodNames = {
 	d: "day",
@@ -69,8 +83,10 @@ var storageKeys = {
 
 // The levels a method defines, unrounded, keyed as in levelOrder; an empty
 // object when a price the method needs does not read as a number. Prices are
-// read as the calculator reads its fields.
-function pivotLevels(method, open, high, low, close) {
+// read as the calculator reads its fields. The first four are the session's
+// before; sessionOpen is the open of the session the levels are for, which
+// only "woodie-open" takes.
+function pivotLevels(method, open, high, low, close, sessionOpen) {
 	var O = readPrice(open);
 	var H = readPrice(high);
 	var L = readPrice(low);
@@ -99,8 +115,10 @@ function pivotLevels(method, open, high, low, close) {
 		return { R3: P + range, R2: P + 0.618 * range, R1: P + 0.382 * range, P: P,
 			S1: P - 0.382 * range, S2: P - 0.618 * range, S3: P - range };
 	case "woodie":
-		var W = (H + L + 2 * C) / 4;
-		return { R2: W + range, R1: 2 * W - L, P: W, S1: 2 * W - H, S2: W - range };
+		return woodieLevels(H, L, (H + L + 2 * C) / 4);
+	case "woodie-open":
+		var S = readPrice(sessionOpen);
+		return isNaN(S) ? {} : woodieLevels(H, L, (H + L + 2 * S) / 4);
 	case "camarilla":
 		var reach = range * 1.1;
 		return { R4: C + reach / 2, R3: C + reach / 4, R2: C + reach / 6, R1: C + reach / 12,
@@ -133,6 +151,21 @@ function floorTraderLevels(H, L, P) {
 	var range = H - L;
 	return { R3: H + 2 * (P - L), R2: P + range, R1: 2 * P - L, P: P,
 		S1: 2 * P - H, S2: P - range, S3: L - 2 * (H - P) };
+}
+
+// Whether the method's levels wait for the open of the session they are for.
+function needsSessionOpen(method) {
+	return method == "woodie-open";
+}
+
+// Woodie's levels from its pivot W, four a side as the charting platforms
+// draw them: the third and fourth as Traditional's third, then a range on.
+function woodieLevels(H, L, W) {
+	var range = H - L;
+	var R3 = H + 2 * (W - L);
+	var S3 = L - 2 * (H - W);
+	return { R4: R3 + range, R3: R3, R2: W + range, R1: 2 * W - L, P: W,
+		S1: 2 * W - H, S2: W - range, S3: S3, S4: S3 - range };
 }
 
 // How wide the central pivot range is against the pivot, in percent with two
@@ -170,34 +203,75 @@ function restoreChoice(id, known) {
 		document.getElementById(id).value = stored;
 }
 
+// Today's open, once the session after the fetched bar has opened; empty
+// before, and for typed prices.
+function sessionOpen() {
+	return shownRecord && shownRecord.open || "";
+}
+
 function showLevels() {
 	var form = document.forms["methodsData"];
 	var method = chosenMethod();
 	var levels = pivotLevels(method, form.elements["O"].value, form.elements["H"].value,
-		form.elements["L"].value, form.elements["C"].value);
+		form.elements["L"].value, form.elements["C"].value, sessionOpen());
 
 	document.getElementById("methodName").firstChild.nodeValue = methodNames[method];
-	var needsOpen = method == "demark" && isNaN(readPrice(form.elements["O"].value));
+	var missing = missingOpen(method, form.elements["O"].value);
 	var record = shownRecord && shownRecord.methods[method];
-	showNotice(needsOpen, record ? shownRecord.line : "");
+	var given = givenOf(method);
+	showNotice(missing, record ? shownRecord.line : "", given ? caseLine(given) : "");
 
 	var column = document.getElementById("levels");
 	while (column.rows.length > 0)
 		column.deleteRow(0);
-	column.className = record ? "recorded" : "";
-	if (record)
-		addCells(column.insertRow(-1), "recordHead", ["", "", "Reached", "Held"])[0].appendChild(chartLink());
+	column.className = given ? "recorded given" : record ? "recorded" : "";
+	if (record) {
+		var head = addCells(column.insertRow(-1), "recordHead",
+			["", "", "Reached", "Held"].concat(given ? ["Given the open"] : []));
+		head[0].appendChild(chartLink());
+		if (given)
+			head[4].colSpan = 2;
+	}
 	for (var i = 0; i < levelOrder.length; ++i) {
 		var key = levelOrder[i];
 		if (!levels.hasOwnProperty(key))
 			continue;
 		var row = column.insertRow(-1);
-		addCells(row, "levelName", [levelLabels[key]]);
+		// Six columns fit the frame with the levels' keys for names.
+		addCells(row, "levelName", [given ? key : levelLabels[key]])[0].title = levelLabels[key];
 		addCells(row, "level", [format(levels[key], priceDecimals)])[0].id = key;
 		if (record)
 			addCells(row, "share", [percent(record[key], "reached"), percent(record[key], "held")]);
+		if (given) {
+			addCells(row, given.sessions < fewSessions ? "share givenShare few" : "share givenShare",
+				[percent(record[key], "givenReached"), percent(record[key], "givenHeld")]);
+		}
 	}
 	document.getElementById("cprWidth").textContent = rangeWidth(levels);
+	// The hint gives its line to the case line, so that the column fits.
+	document.getElementById("headingHint").style.display = given ? "none" : "";
+}
+
+// Where today opened for the method and how many sessions opened so, once
+// the session has opened; nothing before, or for typed prices.
+function givenOf(method) {
+	return shownRecord && shownRecord.given ? shownRecord.given[method] : undefined;
+}
+
+// What the notice says the method lacks: yesterday's open for DeMark, the
+// session's own for Woodie's; empty when it lacks nothing.
+function missingOpen(method, open) {
+	if (method == "demark" && isNaN(readPrice(open)))
+		return "DeMark needs yesterday's open.";
+	if (needsSessionOpen(method) && !sessionOpen())
+		return "Woodie, today's open waits for the open.";
+	return "";
+}
+
+// "Opened above yesterday's high (31 of 250 sessions)", and few marked.
+function caseLine(given) {
+	return openCases[given.opened] + " (" + given.sessions + " of " + shownRecord.sessions
+		+ " sessions" + (given.sessions < fewSessions ? ", few" : "") + ")";
 }
 
 // The link to the level chart, over the level names beside the record's
@@ -227,14 +301,20 @@ function percent(shares, which) {
 	return shares && shares[which] ? shares[which] + "%" : "";
 }
 
-// The line under the prices' source says what DeMark lacks, or else names
-// the record the columns come from. The notice keeps its place while
-// hidden, so that the levels never jump.
-function showNotice(needsOpen, recordLine) {
+// The line under the prices' source says what the method lacks, or else
+// names the record the columns come from, and the line under it where
+// today opened. The notice keeps its place while hidden, so that the
+// levels never jump.
+function showNotice(missing, recordLine, openCase) {
 	var notice = document.getElementById("notice");
-	notice.style.visibility = needsOpen ? "visible" : "hidden";
-	notice.style.display = recordLine && !needsOpen ? "none" : "";
-	document.getElementById("recordLine").textContent = needsOpen ? "" : recordLine;
+	if (missing)
+		notice.textContent = missing;
+	notice.style.visibility = missing ? "visible" : "hidden";
+	notice.style.display = recordLine && !missing ? "none" : "";
+	document.getElementById("recordLine").textContent = missing ? "" : recordLine;
+	var caseText = document.getElementById("caseLine");
+	caseText.textContent = missing ? "" : openCase;
+	caseText.style.display = caseText.textContent ? "block" : "none";
 }
 
 // The record element of a quote answer, or null where it has none.
@@ -247,17 +327,25 @@ function readRecord(answer, period) {
 		line: "Record of " + sessions + " " + periodSessions[period][sessions == "1" ? 0 : 1] + ", "
 			+ element.getAttribute("first") + " to " + element.getAttribute("last"),
 		sessions: sessions,
-		methods: {}
+		open: element.getAttribute("open"),
+		methods: {},
+		given: {}
 	};
 	var methods = element.getElementsByTagName("method");
 	for (var i = 0; i < methods.length; ++i) {
+		var key = methods[i].getAttribute("key");
 		var levels = {};
 		var shares = methods[i].getElementsByTagName("level");
 		for (var j = 0; j < shares.length; ++j) {
 			levels[shares[j].getAttribute("key")] = { reached: shares[j].getAttribute("reached"),
-				held: shares[j].getAttribute("held") };
+				held: shares[j].getAttribute("held"), givenReached: shares[j].getAttribute("givenReached"),
+				givenHeld: shares[j].getAttribute("givenHeld") };
 		}
-		record.methods[methods[i].getAttribute("key")] = levels;
+		record.methods[key] = levels;
+		if (methods[i].getAttribute("opened")) {
+			record.given[key] = { opened: methods[i].getAttribute("opened"),
+				sessions: Number(methods[i].getAttribute("given")) };
+		}
 	}
 	return record;
 }
@@ -340,9 +428,12 @@ function levelSheet() {
 	var method = chosenMethod();
 	var source = shownSource();
 	var record = shownRecord && shownRecord.methods[method];
+	var given = givenOf(method);
 	var header = ["symbol", "period", "session", "method", "level", "name", "value"];
 	if (record)
 		header = header.concat(["reached", "held", "sessions"]);
+	if (given)
+		header = header.concat(["open_class", "given_sessions", "given_reached", "given_held"]);
 	var rows = [];
 	var levels = document.querySelectorAll("#levels td.level");
 	for (var i = 0; i < levels.length; ++i) {
@@ -353,10 +444,15 @@ function levelSheet() {
 			var shares = record[key] || {};
 			row = row.concat([shares.reached || "", shares.held || "", shownRecord.sessions]);
 		}
+		if (given) {
+			row = row.concat([given.opened, String(given.sessions), shares.givenReached || "",
+				shares.givenHeld || ""]);
+		}
 		rows.push(row);
 	}
 	return { title: (symbol ? symbol + " \u2014 " : "") + methodNames[method],
-		session: document.getElementById("priceSource").textContent,
+		session: document.getElementById("priceSource").textContent
+			+ (given ? "; " + document.getElementById("caseLine").textContent : ""),
 		header: header, rows: rows };
 }
 
