@@ -17,7 +17,6 @@
 #include "common/linkrouting.h"
 #include "common/windowkeys.h"
 #include "help/helpsystem.h"
-#include "quotes/exchangecalendar.h"
 #include "quotes/quoteservice.h"
 #include "quotesource/quotesourcedialog.h"
 #include "table/calctable.h"
@@ -34,9 +33,6 @@ const char OpenCalcTableLink[] = "http://none.none/open_calc_table";
 const char LevelChartLink[] = "http://none.none/level_chart";
 const char CalculatorPage[] = "qrc:/full_version/html/full_version/index.html";
 
-// The board's stocks trade on the US exchanges.
-const char Market[] = "US";
-
 QList<AlertEvent> alertEvents(const QList<Crossing> &crossings)
 {
     QList<AlertEvent> events;
@@ -50,8 +46,8 @@ QList<AlertEvent> alertEvents(const QList<Crossing> &crossings)
         event.direction = crossing.upward ? QStringLiteral("above") : QStringLiteral("below");
         event.last = crossing.price.text;
         event.time = crossing.price.time;
-        event.session = ExchangeCalendar::today(crossing.price.time);
-        event.market = QLatin1String(Market);
+        event.session = crossing.session;
+        event.market = crossing.market;
         events << event;
     }
     return events;
@@ -62,9 +58,8 @@ AlertEvent stoppedEvent(const QString &reason)
     AlertEvent event;
     event.type = AlertEvent::Warning;
     event.text = QCoreApplication::translate("TallowickCalculator", "Prices stopped: %1").arg(reason);
+    // Prices stop for the whole board, not for one market's session.
     event.time = QDateTime::currentDateTimeUtc();
-    event.session = ExchangeCalendar::today(event.time);
-    event.market = QLatin1String(Market);
     return event;
 }
 

@@ -42,7 +42,7 @@ QList<Crossing> LevelAlerts::update(const QString &symbol, const QDate &session,
         const bool down = above && price.value < level.value * (1 - Band);
         if (up || down) {
             sides.above[i] = up;
-            crossings.append({symbol, level, up, price});
+            crossings.append({symbol, level, up, price, session});
         }
     }
     std::stable_sort(crossings.begin(), crossings.end(), [last](const Crossing &a, const Crossing &b) {

@@ -24,8 +24,11 @@ struct Crossing
     PivotLevel level;
     bool upward = false;
     LivePrice price;
-    // The decimals the instrument's prices are written with.
+    // The session the price belongs to, on its market's calendar.
+    QDate session;
+    // The decimals the instrument's prices are written with, and its market.
     int decimals = 3;
+    QString market;
 
     // "IBM crossed above First Resistance 110.000 — last 110.22 at 10:42"
     QString message() const;

@@ -350,8 +350,10 @@ QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price
     QList<Crossing> found = crossings.update(symbol, row.instrument.market().today(price.time), row.levels, price);
     if (!row.alerts)
         return {};
-    for (Crossing &crossing : found)
+    for (Crossing &crossing : found) {
         crossing.decimals = row.instrument.decimals();
+        crossing.market = row.instrument.market().name();
+    }
     for (const Crossing &crossing : found) {
         rows.mark(index);
         alerts.prepend(crossing);

@@ -85,14 +85,6 @@ QString QuoteProvider::unservedText(const Instrument &instrument) const
         .arg(name(), market, others.value(0));
 }
 
-QString QuoteProvider::currencyCut() const
-{
-    return QCoreApplication::translate("QuoteProvider",
-                                       "Currency sessions run from 17:00 to 17:00 New York time, "
-                                       "built from %1's hourly prices.")
-        .arg(name());
-}
-
 bool QuoteProvider::hasLivePrices() const
 {
     return false;

@@ -44,10 +44,6 @@ public:
     // "Tiingo has no London prices; Twelve Data and Alpha Vantage do". Empty
     // where it serves it.
     QString unservedText(const Instrument &instrument) const;
-    // How the sessions of its currency pairs are cut, for the guide and the
-    // tooltips: each provider's daily currency bars end at 00:00 UTC, so the
-    // 17:00 New York sessions are built from its hourly bars.
-    QString currencyCut() const;
 
     // base replaces address() (scheme, host and port) when it is valid. The
     // key goes in a header wherever the provider takes it there.

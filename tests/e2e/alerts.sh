@@ -89,7 +89,7 @@ body=$(sed -n "s|^200 POST /tallowick-$hook_token ||p" "$art/hook.log")
 import json, sys
 alert = json.loads(sys.argv[1])
 expected = {"type": "crossing", "symbol": "IBM", "level": "R1", "name": "First Resistance",
-            "value": 173.067, "direction": "above", "last": 173.5, "session": "2026-03-13", "market": "US"}
+            "value": 173.067, "direction": "above", "last": 173.5, "session": "2026-03-13", "market": "New York"}
 assert all(alert[key] == value for key, value in expected.items()), alert
 assert alert["text"].startswith("IBM crossed above First Resistance 173.067 — last 173.50 at "), alert
 assert alert["time"].startswith("2026-03-13T"), alert
