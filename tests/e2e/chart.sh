@@ -113,7 +113,7 @@ cw=$(wait_window "$chart" 10)
 [ "$(window_size "$cw")" = 900x560 ] || fail "the chart opened again at $(window_size "$cw"), not 900x560"
 close_window "$chart"
 close_window "$board"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the chart"
 
 TZ=UTC TALLOWICK_QUOTES_URL=$standin start_main faketime "$clock" "$TALLOWICK_BIN"
@@ -122,6 +122,6 @@ cw=$(wait_window "$chart" 10)
 [ "$(window_size "$cw")" = 900x560 ] || fail "after a restart the chart opened at $(window_size "$cw"), not 900x560"
 close_window "$chart"
 wait_for 5 window_hidden "$chart" || fail "the chart did not close after the restart"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the chart's restart"
 echo PASS

@@ -104,7 +104,7 @@ wait_for 5 shows typed || fail "typing over a price leaves the record"
 
 requests=$(grep -c '^/tiingo/daily/IBM/prices?' "$art/standin.log" || true)
 [ "$requests" = 3 ] || fail "$requests requests for the command line's two runs and the page's one"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the record"
 
 # Nothing of the longest columns with their records is cut off, as the
