@@ -129,16 +129,17 @@ fault() { curl -sf "$standin/standin/$1" >/dev/null; }
 
 # "KEY rss_kb threads fds anonymous_kb week" of the program, its threads'
 # names and its memory map. Threads and descriptors are the fewest of three
-# looks half a second apart: a worker or a connection of the moment is no
-# part of what the program keeps.
+# looks a tenth of a second apart (about half an hour on the closed clock,
+# well before the next thing the plan does): a worker or a connection of the
+# moment is no part of what the program keeps.
 footprint() {
-    local threads=1000 fds=1000 n
-    for _ in 1 2 3; do
+    local threads=1000 fds=1000 n look
+    for look in 1 2 3; do
+        [ "$look" = 1 ] || sleep 0.1
         n=$(ls "/proc/$program/task" | wc -l)
         [ "$n" -ge "$threads" ] || threads=$n
         n=$(ls "/proc/$program/fd" | wc -l)
         [ "$n" -ge "$fds" ] || fds=$n
-        sleep 0.5
     done
     echo "$1 $(awk '/^VmRSS/ { print $2 }' "/proc/$program/status") $threads $fds" \
         "$(awk '/^RssAnon/ { print $2 }' "/proc/$program/status") $week" >>"$work/footprint"
