@@ -132,9 +132,14 @@ QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<P
 LevelRecord PivotScript::record(const QString &method, const QList<PriceBar> &history,
                                 QuoteQuery::Period period) const
 {
-    return LevelRecord(history, period, [this, &method](const QList<PriceBar> &bars) {
+    const LevelRecord made(history, period, [this, &method](const QList<PriceBar> &bars) {
         return series(method, bars);
     });
+    // The watch makes the records of every session for weeks: their garbage
+    // goes with each, not at the engine's own thresholds, which let its heap
+    // swing by most of a megabyte.
+    script().collectGarbage();
+    return made;
 }
 
 // The sessions are picked once, and the levels drawn in one call, for all
