@@ -1,20 +1,23 @@
 #!/bin/bash
-# soak.sh BUILD [SESSION_RATE]: a week in the tray. The real program under
-# Xvfb with a tray, ten symbols in its table, Watch on and the board never
-# opened, against the providers' stand-in and its moving market (Tiingo),
-# from Thursday 2 April 2026 to Thursday 9 April, Good Friday and a weekend
-# between, on clocks run by libfaketime: SESSION_RATE (300) times real time
+# soak.sh BUILD [--weeks N] [SESSION_RATE]: N weeks in the tray (1). The
+# real program under Xvfb with a tray, ten symbols in its table, Watch on and
+# the board never opened, against the providers' stand-in and its moving
+# market (Tiingo), from Thursday 2 April 2026 to Thursday 9 April, Good
+# Friday and a weekend between, and each further week to the next Thursday
+# with its Friday's session in place of Thursday's (about 11 minutes a
+# week), on clocks run by libfaketime: SESSION_RATE (300) times real time
 # from half an hour before each session's opening to its close, 20,000 times
 # while the exchange is closed, and real time for two minutes on Saturday.
 # Where the program asks for ten symbols' daily bars at once (each opening,
 # the wake) the clocks slow to 20 times for three minutes: each answer is
 # work for both processes, which a faster clock would turn into timeouts no
 # real machine sees.
-# Inside the week the stand-in is silent for the first hour of Monday's
+# Inside each week the stand-in is silent for the first hour of Monday's
 # session and answers 429 with Retry-After for a quarter of an hour on
 # Tuesday; the laptop sleeps from Tuesday 22:00 to Wednesday noon and wakes
 # with its clock an hour fast, and a time sync puts it back at 13:00.
-# Prints the report (bench/soakreport.awk); SOAK_ARTIFACTS keeps the logs.
+# Prints the report (bench/soakreport.awk); SOAK_ARTIFACTS keeps the logs,
+# with the program's memory map after each session (smaps.DATE).
 #
 # One faketime wrapper starts both, so that they share libfaketime's start
 # (FAKETIME_DONT_RESET), and each reads a clock file: the world's for the
@@ -30,7 +33,14 @@
 # icon wakes it, which costs it nothing else.
 set -euo pipefail
 build=$1
-session_rate=${2:-300}
+shift
+weeks=1
+if [ "${1:-}" = --weeks ]; then
+    weeks=${2:-}
+    shift 2 || true
+fi
+[[ $weeks =~ ^[1-9][0-9]*$ ]] || { echo "usage: soak.sh BUILD [--weeks N] [SESSION_RATE]" >&2; exit 2; }
+session_rate=${1:-300}
 closed_rate=20000
 burst_rate=20
 here=$(cd "$(dirname "$0")" && pwd)
@@ -51,6 +61,7 @@ rate=1
 base=$(at '2026-04-02 08:50')
 ahead=0 # the laptop's clock less the world's
 start=0
+week=1
 
 clock_line() { printf '@%(%F %T)T.%03d x%d\n' $(($1 / 1000)) $(($1 % 1000)) "$rate"; }
 write_clocks() {
@@ -69,8 +80,8 @@ wait_until() {
     world_ms
     sleep_ms $((($1 - world) / rate))
 }
-# "TIME KEY LOAD": when, on the world's clock, something happened.
-mark() { world_ms; echo "$world $1 $(cut -d' ' -f1 /proc/loadavg)" >>"$work/events"; }
+# "TIME KEY LOAD WEEK": when, on the world's clock, something happened.
+mark() { world_ms; echo "$world $1 $(cut -d' ' -f1 /proc/loadavg) $week" >>"$work/events"; }
 
 # The shared start as the stand-in's clock shows it: of three asks, the
 # quickest's midpoint.
@@ -100,7 +111,7 @@ change_clocks() {
     ahead=$3
     write_clocks
     if [ -n "${4:-}" ]; then
-        echo "$((world + $2)) $4 $(cut -d' ' -f1 /proc/loadavg)" >>"$work/events"
+        echo "$((world + $2)) $4 $(cut -d' ' -f1 /proc/loadavg) $week" >>"$work/events"
         echo "#soak $4" >>"$APP_LOG"
     fi
     now_ms
@@ -116,11 +127,24 @@ speed_up() { set_rate "$1"; nudge; }
 nudge() { xprop -id "$icon" -f _TALLOWICK_SOAK 32c -set _TALLOWICK_SOAK "$RANDOM"; }
 fault() { curl -sf "$standin/standin/$1" >/dev/null; }
 
-# "KEY rss_kb threads fds anonymous_kb" of the program, and its threads' names.
+# "KEY rss_kb threads fds anonymous_kb week" of the program, its threads'
+# names and its memory map. Threads and descriptors are the fewest of three
+# looks a tenth of a second apart (about half an hour on the closed clock,
+# well before the next thing the plan does): a worker or a connection of the
+# moment is no part of what the program keeps.
 footprint() {
-    echo "$1 $(awk '/^VmRSS/ { print $2 }' "/proc/$program/status") $(ls "/proc/$program/task" | wc -l)" \
-        "$(ls "/proc/$program/fd" | wc -l) $(awk '/^RssAnon/ { print $2 }' "/proc/$program/status")" >>"$work/footprint"
+    local threads=1000 fds=1000 n look
+    for look in 1 2 3; do
+        [ "$look" = 1 ] || sleep 0.1
+        n=$(ls "/proc/$program/task" | wc -l)
+        [ "$n" -ge "$threads" ] || threads=$n
+        n=$(ls "/proc/$program/fd" | wc -l)
+        [ "$n" -ge "$fds" ] || fds=$n
+    done
+    echo "$1 $(awk '/^VmRSS/ { print $2 }' "/proc/$program/status") $threads $fds" \
+        "$(awk '/^RssAnon/ { print $2 }' "/proc/$program/status") $week" >>"$work/footprint"
     echo "$1: $(cat /proc/"$program"/task/*/comm 2>/dev/null | sort | uniq -c | tr -s ' \n' ' ')" >>"$work/threads"
+    cat "/proc/$program/smaps" >"$work/smaps.$1"
 }
 # "cpu_ms" and a "TID:NAME:WAKE-UPS" for each thread so far. A wake-up is
 # a voluntary context switch: the thread slept and something woke it.
@@ -132,8 +156,8 @@ costs() {
             "$task/status" 2>/dev/null)"
     done
 }
-# The idle cost from now to world time $2: "KEY minutes cpu_ms" and each
-# thread's wake-ups, "NAME:N" with the GUI thread as "GUI".
+# The idle cost from now to world time $2: "KEY WEEK minutes cpu_ms" and
+# each thread's wake-ups, "NAME:N" with the GUI thread as "GUI".
 idle() {
     local before after from
     world_ms
@@ -142,7 +166,7 @@ idle() {
     wait_until "$2"
     after=$(costs)
     world_ms
-    awk -v key="$1" -v minutes=$(((world - from) / 60000)) -v gui="$program" -F: '
+    awk -v key="$1 $week" -v minutes=$(((world - from) / 60000)) -v gui="$program" -F: '
         NR == FNR { if (FNR == 1) cpu0 = $0; else was[$1] = $3; next }
         FNR == 1 { line = key " " minutes " " $0 - cpu0; next }
         { line = line " " ($1 == gui ? "GUI" : $2) ":" $3 - was[$1] }
@@ -207,40 +231,60 @@ wait_for 5 window_hidden "Tallowick Calculator" || fail "the tray click did not 
 speed_up "$session_rate"
 mark start
 
-# Thursday, then Good Friday and the weekend, with the idle costs.
-close 2026-04-02
-wait_until "$(at '2026-04-03 00:00')"
-idle closed "$(at '2026-04-04 12:00')"
-set_rate 1
-world_ms
-idle realtime $((world + 120000))
-speed_up $closed_rate
+# The date $1 days after the week's Thursday.
+on() { date -d "2026-04-02 +$(($1 + 7 * (week - 1))) days" +%F; }
+# A closed stretch of a day and a half from midnight before day $1 (Friday
+# in the first week, Saturday after), then two minutes at real time.
+weekend() {
+    wait_until "$(at "$(on "$1") 00:00")"
+    idle closed "$(at "$(on $(($1 + 1))) 12:00")"
+    set_rate 1
+    world_ms
+    idle realtime $((world + 120000))
+    speed_up $closed_rate
+}
+# From the week's first session to Thursday's close: the faults of Monday
+# and Tuesday, the sleep from Tuesday night to Wednesday noon.
+a_week() {
+    if [ "$week" = 1 ]; then
+        close "$(on 0)"
+        weekend 1
+    else
+        session "$(on 1)"
+        close "$(on 1)"
+        weekend 2
+    fi
 
-session 2026-04-06 silent 'silent?seconds=3600'
-close 2026-04-06
+    session "$(on 4)" silent 'silent?seconds=3600'
+    close "$(on 4)"
 
-session 2026-04-07
-wait_until "$(at '2026-04-07 11:00')"
-mark refused
-fault 'refuse?seconds=900'
-close 2026-04-07
+    session "$(on 5)"
+    wait_until "$(at "$(on 5) 11:00")"
+    mark refused
+    fault 'refuse?seconds=900'
+    close "$(on 5)"
 
-# The laptop sleeps at 22:00 and wakes at noon, its clock an hour fast; a
-# time sync puts it right at 13:00.
-wait_until "$(at '2026-04-07 21:45')"
-set_rate "$session_rate"
-wait_until "$(at '2026-04-07 22:00')"
-mark sleep
-change_clocks $burst_rate $((14 * 3600 * 1000)) $((3600 * 1000)) wake
-sync_start
-wait_until "$(at '2026-04-08 12:03')"
-speed_up "$session_rate"
-wait_until "$(at '2026-04-08 13:00')"
-change_clocks "$session_rate" 0 0 sync
-close 2026-04-08
+    # The laptop sleeps at 22:00 and wakes at noon, its clock an hour fast; a
+    # time sync puts it right at 13:00.
+    wait_until "$(at "$(on 5) 21:45")"
+    set_rate "$session_rate"
+    wait_until "$(at "$(on 5) 22:00")"
+    mark sleep
+    change_clocks $burst_rate $((14 * 3600 * 1000)) $((3600 * 1000)) wake
+    sync_start
+    wait_until "$(at "$(on 6) 12:03")"
+    speed_up "$session_rate"
+    wait_until "$(at "$(on 6) 13:00")"
+    change_clocks "$session_rate" 0 0 sync
+    close "$(on 6)"
 
-session 2026-04-09
-close 2026-04-09
+    session "$(on 7)"
+    close "$(on 7)"
+}
+for ((week = 1; week <= weeks; week++)); do
+    a_week
+done
+week=$weeks
 mark end
 kill -TERM "$program"
 wait_app_exit 10

@@ -1,16 +1,18 @@
 # The soak's report (bench/soak.sh), from its files in this order:
-#   events     "TIME KEY LOAD": start silent refused sleep wake sync end
-#   footprint  "DATE RSS_KB THREADS FDS ANON_KB" at 17:00 after each session
-#   idle       "closed|realtime MINUTES CPU_MS NAME:WAKE_UPS..." per thread,
-#              the GUI thread as GUI
+#   events     "TIME KEY LOAD WEEK": start, then each week's silent refused
+#              sleep wake sync, and end
+#   footprint  "DATE RSS_KB THREADS FDS ANON_KB WEEK" at 17:00 after each
+#              session
+#   idle       "closed|realtime WEEK MINUTES CPU_MS NAME:WAKE_UPS..." per
+#              thread, the GUI thread as GUI
 #   bars       "SYMBOL DATE CLOSE HIGH LOW": the stand-in's daily bars
 #   standin    "TIME STATUS TARGET": each request the stand-in took
 #   program    "TIME MESSAGE": the program's log, on the laptop's clock,
 #              and "#soak wake|sync" where the laptop's clock changed
 # TIME is in ms since the epoch (events) or ISO 8601 UTC (logs); rate is
-# the speed of the sessions. The week is all in New York's summer time.
+# the speed of the sessions. The weeks are all in New York's summer time.
 # Prints Markdown; each goal's line ends in PASS or FAIL, and a table of
-# the goals closes it.
+# the goals closes it, a goal checked each week failing if it failed once.
 
 function ms(iso) {
     return 1000 * mktime(substr(iso, 1, 4) " " substr(iso, 6, 2) " " substr(iso, 9, 2) " " substr(iso, 12, 2) " " \
@@ -21,7 +23,24 @@ function day(t) { return strftime("%Y-%m-%d", int(t / 1000) - 4 * 3600) }
 function minutes(d) { return sprintf("%.1f min", d / 60000) }
 function verdict(ok) { return ok ? "PASS" : "FAIL" }
 # Records a goal for the closing table and gives its verdict.
-function goal(name, ok) { goals++; goalName[goals] = name; goalOk[goals] = ok; return verdict(ok) }
+function goal(name, ok) {
+    if (!(name in goalIndex)) { goalIndex[name] = ++goals; goalName[goals] = name; goalOk[goals] = 1 }
+    goalOk[goalIndex[name]] = goalOk[goalIndex[name]] && ok
+    return verdict(ok)
+}
+# The least-squares slope of v[from..to] against the session's number.
+function slope(v, from, to,   i, c, mx, my, sxy, sxx) {
+    for (i = from; i <= to; i++) { c++; mx += i; my += v[i] }
+    if (c < 2) return 0
+    mx /= c; my /= c
+    for (i = from; i <= to; i++) { sxy += (i - mx) * (v[i] - my); sxx += (i - mx) ^ 2 }
+    return sxy / sxx
+}
+# Whether v[from..to] are all the same.
+function flat(v, from, to,   i) {
+    for (i = from + 1; i <= to; i++) if (v[i] != v[from]) return 0
+    return 1
+}
 # The first request of kind k ("live", "daily", "" for any) at or after t, or 0.
 function firstAfter(t, k,   i) {
     for (i = 1; i <= n; i++)
@@ -43,16 +62,24 @@ function levels(h, l, c,   p, r) {
                    2 * p - h, p - r, p - 2 * r, p - 3 * r)
 }
 
-FILENAME == ARGV[1] { ev[$2] = $1; load[$2] = $3; next }
-FILENAME == ARGV[2] { fp++; fpDay[fp] = $1; rss[fp] = $2; threads[fp] = $3; fds[fp] = $4; anon[fp] = $5; next }
+FILENAME == ARGV[1] {
+    ev[$2, $4] = $1; load[$2, $4] = $3
+    if ($4 > weeks) weeks = $4
+    next
+}
+FILENAME == ARGV[2] {
+    fp++; fpDay[fp] = $1; rss[fp] = $2; threads[fp] = $3; fds[fp] = $4; anon[fp] = $5; fpWeek[fp] = $6
+    next
+}
 FILENAME == ARGV[3] {
-    idleMin[$1] = $2; idleCpu[$1] = $3
-    for (i = 4; i <= NF; i++) {
+    k = $1 SUBSEP $2
+    idleMin[k] = $3; idleCpu[k] = $4
+    for (i = 5; i <= NF; i++) {
         split($i, pair, ":")
-        idleWake[$1] += pair[2]
-        if (pair[1] == "GUI") idleGui[$1] = pair[2]
-        else if (pair[1] ~ /^(QNetworkAccessM|QXcbEventQueue|tallowick-calcu)$/) idlePages[$1] += pair[2]
-        else if (pair[2] > 0) idleOthers[$1] = idleOthers[$1] " " pair[1] " " pair[2] ","
+        idleWake[k] += pair[2]
+        if (pair[1] == "GUI") idleGui[k] = pair[2]
+        else if (pair[1] ~ /^(QNetworkAccessM|QXcbEventQueue|tallowick-calcu)$/) idlePages[k] += pair[2]
+        else if (pair[2] > 0) idleOthers[k] = idleOthers[k] " " pair[1] " " pair[2] ","
     }
     next
 }
@@ -62,7 +89,7 @@ FILENAME == ARGV[5] {
     else if ($3 ~ /^\/tiingo\/daily\//) k = "daily"
     else next
     # Only what the program asked, not the script's look at the bars.
-    if (ms($1) > ev["end"]) next
+    if (ms($1) > ev["end", weeks]) next
     n++
     at[n] = ms($1); status[n] = $2; kind[n] = k
     split($3, path, "/")
@@ -90,28 +117,16 @@ $1 == "#soak" { ahead = $2 == "wake" ? 3600000 : 0; next }
 
 END {
     H = 3600000
-    print "## Soak: Thursday 2 to Thursday 9 April 2026"
+    printf "## Soak: %d week%s in the tray, %s to %s\n", weeks, weeks == 1 ? "" : "s", strftime("%A %-d %B %Y", ev["start", 1] / 1000),
+           strftime("%A %-d %B %Y", ev["end", weeks] / 1000)
     print ""
-    printf "Sessions at %d times real time, 20 times for three minutes at each opening and after the wake, the closed market at 20,000 times. Load average (1 min) at the start %s, ", rate, load["start"]
-    printf "at the faults %s, %s and %s, at the end %s.\n", load["silent"], load["refused"], load["wake"], load["end"]
+    printf "Sessions at %d times real time, 20 times for three minutes at each opening and after the wake, the closed market at 20,000 times. Load average (1 min) at the start %s", rate, load["start", 1]
+    for (w = 1; w <= weeks; w++)
+        printf "%s at the faults of week %d %s, %s and %s", w == 1 ? "," : ";", w, load["silent", w], load["refused", w], load["wake", w]
+    printf ", at the end %s.\n", load["end", weeks]
     print ""
 
-    print "### Footprint at 17:00 after each session"
-    print ""
-    printf "| figure |"
-    for (f = 1; f <= fp; f++) printf " %s |", fpDay[f]
-    printf " first to last | goal |\n|"
-    for (f = 1; f <= fp + 3; f++) printf " --- |"
-    printf "\n| resident memory |"
-    for (f = 1; f <= fp; f++) printf " %.1f MB |", rss[f] / 1024
-    printf " %+.1f MB | at most +2 MB: %s |\n| of it the program's own (anonymous) |", (rss[fp] - rss[1]) / 1024,
-           goal("memory grows by at most 2 MB", rss[fp] - rss[1] <= 2048)
-    for (f = 1; f <= fp; f++) printf " %.1f MB |", anon[f] / 1024
-    printf " %+.1f MB | - |\n| threads |", (anon[fp] - anon[1]) / 1024
-    for (f = 1; f <= fp; f++) printf " %d |", threads[f]
-    printf " %+d | none more: %s |\n| open descriptors |", threads[fp] - threads[1], goal("no more threads", threads[fp] <= threads[1])
-    for (f = 1; f <= fp; f++) printf " %d |", fds[f]
-    printf " %+d | none more: %s |\n\n", fds[fp] - fds[1], goal("no more open descriptors", fds[fp] <= fds[1])
+    footprintTable()
 
     # Requests a day, the most in any hour, daily bars per symbol and session.
     for (i = 1; i <= n; i++) {
@@ -173,7 +188,7 @@ END {
         key = d SUBSEP s SUBSEP alertLevel[a]
         if (lastDir[key] == alertDir[a]) {
             repeated++; repeats = repeats " " s alertLevel[a] "@" ny(alertAt[a])
-            if (alertAt[a] >= ev["sync"]) repeatedAfterSync++
+            alertRepeated[a] = 1
         }
         lastDir[key] = alertDir[a]
     }
@@ -193,11 +208,91 @@ END {
            goal("no crossing alerted twice in a row", repeated == 0), repeats
     print ""
 
-    print "### Faults"
+    for (w = 1; w <= weeks; w++) faults(w)
+
+    timeouts = 0
+    for (m = 1; m <= said; m++)
+        if (saidText[m] ~ /no answer/ && !inSilence(saidAt[m])) timeouts++
+    printf "Requests that ran out of time outside the silences (the speed-up's faithfulness): %d: %s.\n", timeouts, goal("no timeouts outside the silence (a faithful speed)", timeouts == 0)
     print ""
-    s0 = ev["silent"]; s1 = s0 + H
+
+    print "### Idle: market closed, board closed"
+    print ""
+    print "What the program's schedules need: a wake-up of the GUI thread for each of the watch's looks at the clock (every 5 minutes at most), " \
+          "and for each hourly reload of the two pages' message frames the reload's own work on the GUI thread, the pages' network and X threads and WebKit's " \
+          "(measured at 7 to 8 wake-ups; 10 allowed). The quote, bearer, keyring, D-Bus and GLib threads have nothing to wake for."
+    print ""
+    print "| week | window | length | wake-ups | per minute | needed at most | GUI thread | the pages' threads | others | CPU | per hour | goal |"
+    print "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
+    for (w = 1; w <= weeks; w++) {
+        idleRow("closed", w, w == 1 ? "Friday 00:00 to Saturday 12:00, at 20,000 times" : "Saturday 00:00 to Sunday 12:00, at 20,000 times")
+        idleRow("realtime", w, w == 1 ? "Saturday noon, real time" : "Sunday noon, real time")
+    }
+    print ""
+
+    print "### Goals"
+    print ""
+    print "| goal | verdict |"
+    print "| --- | --- |"
+    for (g = 1; g <= goals; g++) {
+        printf "| %s | %s |\n", goalName[g], verdict(goalOk[g])
+        failed += !goalOk[g]
+    }
+    print ""
+    printf "%d of %d goals met: %s.\n", goals - failed, goals, verdict(!failed)
+}
+
+function idleRow(key, w, name,   k, m, need, ok) {
+    k = key SUBSEP w
+    m = idleMin[k]
+    need = int(m / 5 + 10 * 2 * m / 60) + 2
+    ok = idleWake[k] <= need && idleOthers[k] == ""
+    printf "| %d | %s | %d min | %d | %.2f | %d | %d | %d | %s | %d ms | %.1f ms | %s |\n", w, name, m, idleWake[k], idleWake[k] / m, need,
+           idleGui[k], idlePages[k], idleOthers[k] == "" ? "none" : substr(idleOthers[k], 2, length(idleOthers[k]) - 2), idleCpu[k],
+           idleCpu[k] * 60 / m, goal("idle " key ": no wake-up the schedules do not need", ok)
+}
+
+# Counted from the end of the first session: each later one's figures as
+# changes from it, and the slopes over the last three weeks' sessions (all
+# after the first in a shorter run).
+function footprintTable(   f, from, sAnon, sRss, anonOk, slopeOk, growth) {
+    from = 2
+    for (f = 2; f <= fp; f++) if (fpWeek[f] <= weeks - 3) from = f + 1
+    print "### Footprint at 17:00 after each session"
+    print ""
+    printf "Counted from the end of the first session (%s): %.1f MB resident, of it %.1f MB the program's own anonymous memory, %d threads, %d open descriptors.\n\n",
+           fpDay[1], rss[1] / 1024, anon[1] / 1024, threads[1], fds[1]
+    print "| week | session | resident | change | own anonymous | change | threads | change | descriptors | change |"
+    print "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
+    for (f = 1; f <= fp; f++)
+        printf "| %d | %s | %.1f MB | %+d kB | %.1f MB | %+d kB | %d | %+d | %d | %+d |\n", fpWeek[f], fpDay[f], rss[f] / 1024, rss[f] - rss[1],
+               anon[f] / 1024, anon[f] - anon[1], threads[f], threads[f] - threads[1], fds[f], fds[f] - fds[1]
+    print ""
+    if (fp < 3) { print "Too few sessions for a slope."; print ""; return }
+    sAnon = slope(anon, from, fp); sRss = slope(rss, from, fp)
+    growth = anon[fp] - anon[1]
+    printf "- The program's own anonymous memory after the last session less after the first: %+d kB (goal: at most 1,024 kB): %s.\n", growth,
+           goal("own anonymous memory grows by at most 1 MB after the first session", growth <= 1024)
+    printf "- Least-squares slope over sessions %d to %d (%s to %s): own anonymous %+.1f kB per session (goal: below 20): %s; resident %+.1f kB per session.\n",
+           from, fp, fpDay[from], fpDay[fp], sAnon, goal("own anonymous memory's slope over the last three weeks below 20 kB per session", sAnon < 20), sRss
+    printf "- Threads from the second session on: %s: %s. Open descriptors from the second session on: %s: %s.\n",
+           flat(threads, 2, fp) ? "flat" : "changing", goal("threads flat from the second session on", flat(threads, 2, fp)),
+           flat(fds, 2, fp) ? "flat" : "changing", goal("descriptors flat from the second session on", flat(fds, 2, fp))
+    print ""
+}
+
+function inSilence(t,   w) {
+    for (w = 1; w <= weeks; w++)
+        if (t >= ev["silent", w] && t <= ev["silent", w] + H + 60000) return 1
+    return 0
+}
+
+# The faults of week w, each against what a trader expects of it.
+function faults(w,   wk, s0, s1, gap, prev, unanswered, i, m, a, back, r0, r1, first429, inside, after, wl, spacingOk, prevLive, c,
+                steps, c0, repeatedAfter, longest, prevAt) {
+    printf "### Faults, week %d\n\n", w
+    s0 = ev["silent", w]; s1 = s0 + H
     print "**The stand-in silent for an hour** from " ny(s0) " (Monday, before the opening):"
-    gap = 0; prev = 0; unanswered = 0
     for (i = 1; i <= n; i++) {
         if (at[i] < s0 || at[i] >= s1) continue
         if (status[i] != 0) unanswered++
@@ -218,8 +313,7 @@ END {
                 back && status[back] == 200 && at[back] - s1 <= 150000 && count(s1, s1 + H, "daily") >= 10 && alertAt[a] > s1)
     print ""
 
-    r0 = ev["refused"]; r1 = r0 + 900000
-    first429 = 0
+    r0 = ev["refused", w]; r1 = r0 + 900000
     for (i = 1; i <= n; i++) if (at[i] >= r0 && status[i] == 429) { first429 = i; break }
     inside = count(at[first429] + 1, r1, "")
     after = firstAfter(r1, "")
@@ -230,12 +324,11 @@ END {
            count(r1, r1 + 60000, ""), goal("429: no burst after it", count(r1, r1 + 60000, "") <= 1)
     print ""
 
-    w = ev["wake"]
-    wl = firstAfter(w, "live")
-    print "**A sleep of 14 hours**, " ny(ev["sleep"]) " to " ny(w) " (Wednesday), the laptop's clock an hour fast after it:"
+    wk = ev["wake", w]
+    wl = firstAfter(wk, "live")
+    print "**A sleep of 14 hours**, " ny(ev["sleep", w]) " to " ny(wk) " (Wednesday), the laptop's clock an hour fast after it:"
     spacingOk = 1
     prevLive = at[wl]
-    c = 0
     for (i = wl + 1; i <= n && c < 3; i++) {
         if (kind[i] != "live") continue
         c++
@@ -247,17 +340,19 @@ END {
     # program's timers see the sleep; on a laptop they do not, and the
     # watch's look at the clock every 5 minutes finds the refresh due.
     printf "- The first refresh %s after waking (at most 5 min on a laptop), %d daily bars for the new session with it: %s.\n",
-           minutes(at[wl] - w), count(w, w + H, "daily"), goal("sleep: the new session's levels at once", wl && at[wl] - w <= 330000 && count(w, w + H, "daily") >= 10)
+           minutes(at[wl] - wk), count(wk, wk + H, "daily"), goal("sleep: the new session's levels at once", wl && at[wl] - wk <= 330000 && count(wk, wk + H, "daily") >= 10)
     printf "- The next refreshes %s apart, the schedule's spacing, no burst of those the sleep missed: %s.\n", steps, goal("sleep: no burst of missed refreshes", spacingOk)
     print ""
 
-    c0 = ev["sync"]
+    c0 = ev["sync", w]
+    for (a = 1; a <= alerts; a++)
+        if (alertAt[a] >= c0 && day(alertAt[a]) == day(c0) && alertRepeated[a]) repeatedAfter++
     print "**The clock set back an hour** at " ny(c0) " (a time sync):"
     printf "- Daily-bar requests in the three hours after it: %d: %s.\n", count(c0, c0 + 3 * H, "daily"),
            goal("set-back: no second daily-bar request", count(c0, c0 + 3 * H, "daily") == 0)
-    printf "- Alerts after it repeating the crossing before: %d: %s.\n", repeatedAfterSync,
-           goal("set-back: no repeated alert", repeatedAfterSync == 0)
-    longest = 0; prevAt = c0
+    printf "- Alerts after it repeating the crossing before: %d: %s.\n", repeatedAfter,
+           goal("set-back: no repeated alert", repeatedAfter == 0)
+    prevAt = c0
     for (i = 1; i <= n; i++) {
         if (kind[i] != "live" || at[i] < c0 || at[i] >= c0 + 2 * H) continue
         if (at[i] - prevAt > longest) longest = at[i] - prevAt
@@ -266,42 +361,4 @@ END {
     printf "- The longest wait between refreshes in the two hours after it: %s. libfaketime sets the monotonic clock back too, so every timer of the program waits the hour again; on a real machine the monotonic clock goes on and the schedule counts the requests the set-back puts in the future as just gone.\n",
            minutes(longest)
     print ""
-
-    timeouts = 0
-    for (m = 1; m <= said; m++)
-        if (saidText[m] ~ /no answer/ && (saidAt[m] < s0 || saidAt[m] > s1 + 60000)) timeouts++
-    printf "Requests that ran out of time outside the silence (the speed-up's faithfulness): %d: %s.\n", timeouts, goal("no timeouts outside the silence (a faithful speed)", timeouts == 0)
-    print ""
-
-    print "### Idle: market closed, board closed"
-    print ""
-    print "What the program's schedules need: a wake-up of the GUI thread for each of the watch's looks at the clock (every 5 minutes at most), " \
-          "and for each hourly reload of the two pages' message frames the reload's own work on the GUI thread, the pages' network and X threads and WebKit's " \
-          "(measured at 7 to 8 wake-ups; 10 allowed). The quote, bearer, keyring, D-Bus and GLib threads have nothing to wake for."
-    print ""
-    print "| window | length | wake-ups | per minute | needed at most | GUI thread | the pages' threads | others | CPU | per hour | goal |"
-    print "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
-    idleRow("closed", "Friday 00:00 to Saturday 12:00, at 20,000 times")
-    idleRow("realtime", "Saturday noon, real time")
-    print ""
-
-    print "### Goals"
-    print ""
-    print "| goal | verdict |"
-    print "| --- | --- |"
-    for (g = 1; g <= goals; g++) {
-        printf "| %s | %s |\n", goalName[g], verdict(goalOk[g])
-        failed += !goalOk[g]
-    }
-    print ""
-    printf "%d of %d goals met: %s.\n", goals - failed, goals, verdict(!failed)
-}
-
-function idleRow(k, name,   m, need, ok) {
-    m = idleMin[k]
-    need = int(m / 5 + 10 * 2 * m / 60) + 2
-    ok = idleWake[k] <= need && idleOthers[k] == ""
-    printf "| %s | %d min | %d | %.2f | %d | %d | %d | %s | %d ms | %.1f ms | %s |\n", name, m, idleWake[k], idleWake[k] / m, need,
-           idleGui[k], idlePages[k], idleOthers[k] == "" ? "none" : substr(idleOthers[k], 2, length(idleOthers[k]) - 2), idleCpu[k],
-           idleCpu[k] * 60 / m, goal("idle " k ": no wake-up the schedules do not need", ok)
 }

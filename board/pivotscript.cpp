@@ -139,9 +139,14 @@ QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<P
 LevelRecord PivotScript::record(const QString &method, const QList<PriceBar> &history,
                                 const QuoteQuery &query) const
 {
-    return LevelRecord(history, query, [this, &method](const LevelRecord::Window &window) {
+    const LevelRecord made(history, query, [this, &method](const LevelRecord::Window &window) {
         return series(method, window.before, window.opens());
     });
+    // The watch makes the records of every session for weeks: their garbage
+    // goes with each, not at the engine's own thresholds, which let its heap
+    // swing by most of a megabyte.
+    script().collectGarbage();
+    return made;
 }
 
 bool PivotScript::needsSessionOpen(const QString &method) const

@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkRequest>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
@@ -21,6 +23,22 @@ const char ShownFrameName[] = "iframeMain";
 const char PrintClass[] = "printing";
 const char PlaceholderPath[] = ":/full_version/html/full_version/no_messages.html";
 
+const char MessageScheme[] = "https";
+// What a frame holds before its first page: no load.
+const char EmptyDocument[] = "about:blank";
+
+bool isMessageFrame(const QWebFrame *frame)
+{
+    return frame && frame->frameName() == QLatin1String(MessageFrameName);
+}
+
+QByteArray placeholder()
+{
+    QFile file(QString::fromLatin1(PlaceholderPath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A message frame whose page cannot be had shows the bundled placeholder.
 // The engine asks its page for an error page only for a load that failed,
 // never for one that was cancelled, and shows what it gets in place of the
 // failed document: the frame keeps its address, so the hourly reload asks
@@ -30,12 +48,28 @@ class CalculatorPage : public QWebPage
 public:
     using QWebPage::QWebPage;
 
+    // A message frame loads only over https. The engine asks here for every
+    // address a frame goes to, a redirect's too; refused, the load is only
+    // cancelled and the frame would keep what it showed, so the placeholder
+    // replaces it once the engine is done asking. Link clicks go to the
+    // window's routing, as every page's do.
+    bool acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type) override
+    {
+        const QUrl &url = request.url();
+        if (type != NavigationTypeLinkClicked && isMessageFrame(frame) && url.scheme() != QLatin1String(MessageScheme)
+            && url != QUrl(QLatin1String(EmptyDocument))) {
+            QTimer::singleShot(0, frame, [frame] { frame->setHtml(QString::fromUtf8(placeholder())); });
+            return false;
+        }
+        return QWebPage::acceptNavigationRequest(frame, request, type);
+    }
+
     bool extension(Extension extension, const ExtensionOption *option,
                    ExtensionReturn *output) override
     {
         if (extension == ErrorPageExtension) {
             auto failure = static_cast<const ErrorPageExtensionOption *>(option);
-            if (failure->frame && failure->frame->frameName() == QLatin1String(MessageFrameName))
+            if (isMessageFrame(failure->frame))
                 return showPlaceholder(failure->url, static_cast<ErrorPageExtensionReturn *>(output));
         }
         return QWebPage::extension(extension, option, output);
@@ -44,10 +78,9 @@ public:
 private:
     static bool showPlaceholder(const QUrl &failedUrl, ErrorPageExtensionReturn *page)
     {
-        QFile placeholder(QString::fromLatin1(PlaceholderPath));
-        if (!placeholder.open(QIODevice::ReadOnly))
+        page->content = placeholder();
+        if (page->content.isEmpty())
             return false;
-        page->content = placeholder.readAll();
         page->contentType = QStringLiteral("text/html");
         page->encoding = QStringLiteral("utf-8");
         page->baseUrl = failedUrl;

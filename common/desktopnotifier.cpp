@@ -21,7 +21,8 @@ const char OpenAction[] = "open";
 // A service that has not answered by then is taken for hung: the notice
 // goes the other way.
 const int ReplyTimeoutMs = 10 * 1000;
-// The specification's urgency levels are 0 low, 1 normal and 2 critical.
+// The Desktop Notifications protocol's urgency levels are 0 low, 1 normal
+// and 2 critical.
 const uchar NormalUrgency = 1;
 // How long a notice stays is the server's choice.
 const int ServerExpiry = -1;

@@ -9,6 +9,13 @@
 
 void WebConfig::apply()
 {
+    // The pages' scripts are small and the baseline compiler runs them well.
+    // The optimizing one starts a thread of its own, and a heap for it, the
+    // first time a script has run hot, days into a run in the tray; weeks
+    // later both are still there. Read once, when the engine starts, so set
+    // before the first web settings; a value the user set stays.
+    if (!qEnvironmentVariableIsSet("JSC_useDFGJIT"))
+        qputenv("JSC_useDFGJIT", "false");
     QWebSettings *settings = QWebSettings::globalSettings();
     // Bundled pages fetch quotes from an http service that sends no CORS
     // headers; QtWebKit 5 blocks that unless local content may read remote URLs.

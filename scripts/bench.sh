@@ -2,7 +2,9 @@
 # Installs what is missing, builds the benchmarks and runs them, printing a
 # table each, inside a network namespace where only loopback exists.
 #   bench.sh [RUNS]         RUNS rounds of the start-up benchmark (default 20)
-#   bench.sh soak [RATE]    the week in the tray instead (bench/soak.sh)
+#   bench.sh soak [--weeks N] [RATE]
+#                           N weeks in the tray instead (bench/soak.sh;
+#                           about 11 minutes a week)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}

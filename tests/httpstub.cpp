@@ -8,6 +8,7 @@ QByteArray reasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 404: return "Not Found";
@@ -51,10 +52,11 @@ QByteArray HttpStub::target(const QByteArray &requestLine)
     return requestLine.split(' ').value(1);
 }
 
-QByteArray HttpStub::response(int status, const QByteArray &type, const QByteArray &body)
+QByteArray HttpStub::response(int status, const QByteArray &type, const QByteArray &body,
+                              const QByteArray &headers)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n"
-           + "Content-Type: " + type + "\r\n"
+           + "Content-Type: " + type + "\r\n" + headers
            + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
            + "Connection: close\r\n\r\n" + body;
 }

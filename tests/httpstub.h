@@ -25,7 +25,9 @@ void startNextRequest(QTcpSocket *socket);
 // The request line's target: the absolute address a proxy is asked for.
 QByteArray target(const QByteArray &requestLine);
 
-QByteArray response(int status, const QByteArray &type, const QByteArray &body);
+// headers: further header lines, each ending in "\r\n".
+QByteArray response(int status, const QByteArray &type, const QByteArray &body,
+                    const QByteArray &headers = QByteArray());
 
 }
 

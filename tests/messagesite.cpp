@@ -67,7 +67,7 @@ void MessageSite::serve(QSslSocket *socket)
     if (socket->isEncrypted())
         target = socket->property("origin").toString() + target;
     requests << target;
-    socket->write(target == address ? HttpStub::response(200, "text/html", page)
+    socket->write(target == address ? HttpStub::response(status, "text/html", page, headers)
                                     : HttpStub::response(404, "text/html", QByteArray()));
     socket->disconnectFromHost();
 }

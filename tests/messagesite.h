@@ -25,6 +25,10 @@ public:
     // The one address the site has a page for, and the page.
     QString address;
     QByteArray page = "<html><body>Message</body></html>";
+    // The page's answer: its status and any further header lines, each
+    // ending in "\r\n" (a redirect's "Location: ...", a "Set-Cookie: ...").
+    int status = 200;
+    QByteArray headers;
     // When false, tunnels to the site are refused, as a proxy refuses them
     // for a host it cannot reach, and nothing is recorded.
     bool reachable = true;

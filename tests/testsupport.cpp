@@ -26,8 +26,10 @@ namespace {
 
 bool frameTreeComplete(QWebFrame *frame)
 {
-    if (frame->evaluateJavaScript(QStringLiteral("document.readyState")).toString()
-        != QLatin1String("complete"))
+    // A frame that runs no script (a message frame) gives no answer: what
+    // it shows is waited for by its text.
+    const QVariant state = frame->evaluateJavaScript(QStringLiteral("document.readyState"));
+    if (state.isValid() && state.toString() != QLatin1String("complete"))
         return false;
     const auto children = frame->childFrames();
     for (QWebFrame *child : children) {

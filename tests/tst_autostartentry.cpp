@@ -35,7 +35,7 @@ void TestAutostartEntry::startsTheProgram_data()
 {
     QTest::addColumn<QString>("folder");
     // GIO looks for the program before it undoes the doubled percent sign
-    // that the specification asks for: such a path is only validated.
+    // that the XDG desktop entry rules ask for: such a path is only validated.
     QTest::addColumn<bool>("launched");
 
     QTest::newRow("plain") << "bin" << true;

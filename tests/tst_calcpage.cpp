@@ -24,13 +24,11 @@ const char *const Outputs[] = {"D", "E", "F", "G", "H", "I", "J", "K", "L"};
 
 const char FriendlyMessage[] = "<html><body>Market news</body></html>";
 
-// A message page that tries to take over the window it is shown in.
+// A message page that tries to take over the window it is shown in, were
+// its script to run.
 const char HostileMessage[] =
     "<html><head><script>"
-    "window.onload = function () {"
-    "  try { top.location = 'http://www.tallowick.example/phish'; }"
-    "  finally { document.title = 'tried'; }"
-    "};"
+    "window.onload = function () { top.location = 'http://www.tallowick.example/phish'; };"
     "</script></head><body style='margin:0'>"
     "<a id='offer' href='http://www.tallowick.example/offer'>Spring offer</a> "
     "<a id='topOffer' target='_top' href='http://www.tallowick.example/top'>Outlet</a>"
@@ -512,14 +510,13 @@ void TestCalcPage::messageFrameCannotNavigateWindow()
     QPointer<QWebFrame> message = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
     QVERIFY(message);
     // This page's own request, not a late one of a page shown before.
-    QTRY_COMPARE(eval(message, QStringLiteral("document.body.textContent")).toString(),
-                 QStringLiteral("Market news"));
+    QTRY_COMPARE(message->toPlainText(), QStringLiteral("Market news"));
 
     site.page = HostileMessage;
     site.requests.clear();
     // What the hourly timer runs: the frame asks the site again.
     eval(calcFrame(), QStringLiteral("refreshMessage()"));
-    QTRY_VERIFY(!message || eval(message, QStringLiteral("document.title")) == QStringLiteral("tried"));
+    QTRY_VERIFY(!message || message->toPlainText() == QStringLiteral("Spring offer Outlet"));
     QTest::qWait(200);
     site.page = FriendlyMessage;
 

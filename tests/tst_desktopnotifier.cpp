@@ -196,8 +196,8 @@ void TestDesktopNotifier::fallBack()
 }
 
 // What the service is asked to show follows what it can do and the Sound
-// switch; urgency is a byte, as the specification types it, or servers
-// ignore it.
+// switch; urgency is a byte, as the Desktop Notifications protocol types it,
+// or servers ignore it.
 void TestDesktopNotifier::notifyCall_data()
 {
     QTest::addColumn<QStringList>("capabilities");

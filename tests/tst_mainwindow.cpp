@@ -125,7 +125,7 @@ void TestMainWindow::menus()
         contents << entries.join(QLatin1Char('|'));
     }
     QCOMPARE(titles, QStringList({"&File", "&Edit", "&Tools", "&Help"}));
-    QCOMPARE(contents, QStringList({QString::fromUtf8("&Export Levels…\tCtrl+E|&Print…\tCtrl+P||E&xit"),
+    QCOMPARE(contents, QStringList({QString::fromUtf8("Export &Levels…\tCtrl+E|&Print…\tCtrl+P||&Exit"),
                                     "&Copy\tCtrl+C",
                                     QString::fromUtf8("Calc Table|Quote Source…|Alert Channels…|Level &Board\tCtrl+B|Level &Chart\tCtrl+L|Start at &Login"),
                                     "&Help|&About"}));

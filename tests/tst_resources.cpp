@@ -69,7 +69,7 @@ void TestResources::images()
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
 }
 
-// Downloaded script runs in the message frames: every address of the maker's
+// The message frames load nothing but https: every address of the maker's
 // site in the bundle must be https, those built by the pages' scripts too.
 void TestResources::makerSiteOnlyOverHttps()
 {

@@ -430,28 +430,23 @@ void TestTablePage::frameCookiesStored_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("cookie");
-    QTest::addColumn<bool>("stored");
 
-    // Any page of the maker's host counts, not only the message.
-    const QString makerPage = QStringLiteral("http://www.tallowick.example/welcome.html");
-    QTest::newRow("maker's site") << makerPage << "visitor=7" << true;
-    QTest::newRow("maker's site, whole domain")
-        << makerPage << "visitor=7;domain=.tallowick.example" << true;
-    QTest::newRow("tracker") << "http://tracker.example.net/ad.html" << "visitor=7" << false;
+    // Any page of the maker's host counts, not only the message. The frame
+    // shows no other host's page; tst_cookiejar has trackers' cookies.
+    const QString makerPage = QStringLiteral("https://www.tallowick.example/welcome.html");
+    QTest::newRow("maker's site") << makerPage << "visitor=7";
+    QTest::newRow("maker's site, whole domain") << makerPage << "visitor=7;domain=.tallowick.example";
 }
 
-// A page in the message frame sets a cookie next to the table's own.
+// A page in the message frame sets a cookie, with its answer (no script runs
+// there), next to the table's own.
 void TestTablePage::frameCookiesStored()
 {
     QFETCH(QString, address);
     QFETCH(QString, cookie);
-    QFETCH(bool, stored);
 
     MessageSite site{address};
-    site.page = QStringLiteral("<html><body><script>"
-                               "var when = new Date(); when.setDate(when.getDate() + 30);"
-                               "document.cookie = '%1;expires=' + when.toUTCString();"
-                               "</script></body></html>").arg(cookie).toLatin1();
+    site.headers = "Set-Cookie: " + cookie.toLatin1() + ";Max-Age=2592000\r\n";
     QVERIFY(site.start());
     start();
     typeInto(1, 0, QStringLiteral("KO"));
@@ -470,7 +465,7 @@ void TestTablePage::frameCookiesStored()
 
     const Cookies cookies = storedCookies();
     QCOMPARE(cookies.value(QStringLiteral("symbol_1")), QStringLiteral("KO"));
-    QCOMPARE(cookies.contains(QStringLiteral("visitor")), stored);
+    QCOMPARE(cookies.value(QStringLiteral("visitor")), QStringLiteral("7"));
 }
 
 void TestTablePage::clearWritesNothing()
@@ -806,7 +801,7 @@ void TestTablePage::controls()
     QCOMPARE(ad.geometry().size(), QSize(234, 40));
     QCOMPARE(ad.attribute(QStringLiteral("scrolling")), QStringLiteral("no"));
     QCOMPARE(ad.attribute(QStringLiteral("sandbox")),
-             QStringLiteral("allow-scripts allow-same-origin allow-popups"));
+             QStringLiteral("allow-popups"));
     QCOMPARE(ad.styleProperty(QStringLiteral("border-top-width"), QWebElement::ComputedStyle),
              QStringLiteral("0px"));
 
@@ -832,7 +827,7 @@ void TestTablePage::messageFrame()
     const auto messageRequests = [&site] { return site.requests.count(QLatin1String(MessageUrl)); };
     const auto shown = [this] {
         QWebFrame *ad = TestSupport::frameNamed(view, QStringLiteral("ad_frame"));
-        return ad ? eval(ad, QStringLiteral("document.body.textContent")).toString() : QString();
+        return ad ? ad->toPlainText() : QString();
     };
     // Loaded to the end, so that the reload below is a new request.
     QTRY_COMPARE(shown(), QStringLiteral("Message"));

@@ -33,7 +33,7 @@ wait_for 5 test -f "$entry" || fail "Start at Login wrote no autostart entry"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ "$exec_line" = "$TALLOWICK_BIN --hidden" ] || fail "the entry starts '$exec_line'"
 validation=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate rejects the entry: $validation"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after Start at Login was ticked"
 
 read -r -a started <<<"$exec_line"

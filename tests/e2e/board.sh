@@ -78,21 +78,12 @@ shoot_window "$bw" "$art/board.png"
 close_window "$board"
 close_window "$table"
 wait_for 5 window_hidden "$table" || fail "the table window did not close"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the board with Tiingo"
 
 # Watching from the tray: Twelve Data, IBM alone in the table.
-cat >"$settings" <<CONF
-[General]
-cookieJar="@ByteArray(rowCount=1; path=/full_version/html/full_version/)", "@ByteArray(symbol_1=IBM; path=/full_version/html/full_version/)"
-
-[LevelBoard]
-watch=true
-
-[QuoteSource]
-provider=twelvedata
-apiKey=good-key
-CONF
+store_ibm_settings twelvedata "[LevelBoard]
+watch=true"
 : >"$APP_LOG"
 set_price IBM 172.80
 TZ=UTC TALLOWICK_QUOTES_URL=$standin start_main faketime '2026-03-13 14:05:00' "$TALLOWICK_BIN"

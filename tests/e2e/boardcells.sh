@@ -43,7 +43,7 @@ for scale in 1 2; do
         wait_for 3 shows_text "$bw" 600108.90 "$art/board-$scale.png" \
         || fail "the board at ${scale}x does not show 600108.90 whole (see $art/board-$scale.png)"
     close_window "$board"
-    menu_pick "$win" alt+f x
+    menu_pick "$win" alt+f e
     expect_clean_exit "after the board at ${scale}x"
 done
 echo PASS

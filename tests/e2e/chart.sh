@@ -114,7 +114,7 @@ cw=$(wait_window "$chart" 10)
 [ "$(window_size "$cw")" = 960x560 ] || fail "the chart opened again at $(window_size "$cw"), not 960x560"
 close_window "$chart"
 close_window "$board"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the chart"
 
 TZ=UTC TALLOWICK_QUOTES_URL=$standin start_main faketime "$clock" "$TALLOWICK_BIN"
@@ -123,7 +123,7 @@ cw=$(wait_window "$chart" 10)
 [ "$(window_size "$cw")" = 960x560 ] || fail "after a restart the chart opened at $(window_size "$cw"), not 960x560"
 close_window "$chart"
 wait_for 5 window_hidden "$chart" || fail "the chart did not close after the restart"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the chart's restart"
 
 # At twice the scale on this 1280 x 1024 screen, the chart kept at 900 x 560
@@ -137,6 +137,6 @@ IFS=x read -r cwidth cheight <<<"$(window_size "$cw")"
     || fail "at 2x the chart opened ${cwidth}x${cheight} at $cx,$cy, off the 1280 x 1024 screen"
 close_window "$chart"
 wait_for 5 window_hidden "$chart" || fail "the chart did not close at 2x"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the chart at 2x"
 echo PASS

@@ -55,10 +55,10 @@ leave_by() {
     close)
         close_window "$table"
         wait_for 10 stored_is "$2" || fail "closing the table stored '$(stored_symbol)'"
-        menu_pick "$win" alt+f x
+        menu_pick "$win" alt+f e
         ;;
     exit)
-        menu_pick "$win" alt+f x
+        menu_pick "$win" alt+f e
         wait_for 5 window_hidden "$main" || fail "Exit did not close the main window"
         wait_for 10 stored_is "$2" || fail "Exit with the table open stored '$(stored_symbol)'"
         close_window "$table"

@@ -123,6 +123,6 @@ done
 close_window "Tallowick Level Board"
 
 close_window "$table"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after exporting the table"
 echo PASS

@@ -85,7 +85,7 @@ shoot_window "$win" "$art/given.png"
 bars=$(grep -c '^/tiingo/daily/IBM/prices?' "$art/standin.log" || true)
 opens=$(grep -c '^/iex/' "$art/standin.log" || true)
 [ "$bars $opens" = "2 2" ] || fail "$bars requests for bars and $opens for the open for the command line's run and the page's"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the given columns"
 
 # Nothing of the column with its given columns is cut off, as the screen

@@ -17,7 +17,7 @@ mkdir -p "$art"
 set_dpi() { echo "Xft.dpi: $1" | xrdb -merge; }
 
 quit_main() {
-    menu_pick "$win" alt+f x
+    menu_pick "$win" alt+f e
     expect_clean_exit "$@"
 }
 

@@ -236,12 +236,12 @@ expect_clean_exit() {
     [ "$APP_EXIT" = 0 ] || fail "program ended with '$APP_EXIT' instead of 0${1:+ $1}"
 }
 
-# "&File", "E&xit" by keys, as on a display without a window manager.
+# "&File", "&Exit" by keys, as on a display without a window manager.
 exit_by_file_menu() {
     xdotool windowfocus --sync "$1"
     xdotool key --window "$1" alt+f
     sleep 0.5 # the menu takes keys once it has grabbed the keyboard
-    xdotool key x
+    xdotool key e
 }
 
 # Id of the visible window whose title is exactly $1.

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The main window as a person meets it: fixed size, hidden and restored by
-# the tray icon, closed through "&File" / "E&xit" with exit code 0.
+# the tray icon, closed through "&File" / "&Exit" with exit code 0.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT

@@ -42,7 +42,7 @@ for i in 0 1 2; do
 done
 close_window "Tallowick Calculator Table"
 wait_for 5 window_hidden "Tallowick Calculator Table" || fail "the table window did not close"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after typing the symbols"
 cp "$store" "$art/store.conf"
 
@@ -68,6 +68,6 @@ shoot_window "$bw" "$art/board.png"
 close_window "$board"
 close_window "Tallowick Calculator Table"
 wait_for 5 window_hidden "Tallowick Calculator Table" || fail "the table window did not close"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the board"
 echo PASS

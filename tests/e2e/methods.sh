@@ -82,7 +82,7 @@ xdotool key End Return
 wait_for 5 popup_closed || fail "the method list stayed open"
 wait_for 10 shows cpr || fail "choosing the Central Pivot Range does not show its levels and width"
 
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after choosing a method"
 ls "$storage"/*.localstorage >/dev/null 2>&1 || fail "nothing was stored in $storage"
 

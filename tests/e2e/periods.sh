@@ -79,6 +79,6 @@ requests=$(grep -c '^/tiingo/daily/IBM/prices?' "$art/standin.log" || true)
 [ "$requests" = 1 ] || fail "$requests requests to the provider for one symbol's three periods"
 grep -q '^/tiingo/daily/IBM/prices?startDate=2023-12-04$' "$art/standin.log" \
     || fail "the request does not reach back 830 days: $(grep IBM "$art/standin.log")"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the three periods"
 echo PASS

@@ -29,7 +29,7 @@ start_main "$TALLOWICK_BIN"
 wait_for 10 has_tray_icon || fail "no tray icon"
 menu_pick "$win" alt+t Return
 wait_window "Tallowick Calculator Table" 5 >/dev/null
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 wait_for 5 window_hidden "Tallowick Calculator" || fail "Exit did not close the main window"
 still_running_with "Tallowick Calculator Table"
 ends_when_closed "Tallowick Calculator Table"

@@ -106,7 +106,7 @@ requests=$(grep -c '^/tiingo/daily/IBM/prices?' "$art/standin.log" || true)
 [ "$requests" = 3 ] || fail "$requests requests for the command line's two runs and the page's one"
 # Before the open there is no open to ask for.
 ! grep -q '^/iex/' "$art/standin.log" || fail "the page asked for the session's open before the open"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after the record"
 
 # Nothing of the longest columns with their records is cut off, as the

@@ -53,7 +53,7 @@ grown() { shoot_window "$tbl" "$art/before-restart.png"; [ "$(rows_in "$art/befo
 wait_for 5 grown || fail "Add Row did not give 11 rows"
 close_window "$table"
 wait_for 5 window_hidden "$table" || fail "the table window did not close"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit
 
 # The store: the cookies' name=value pairs, in the page's order.

@@ -56,6 +56,6 @@ for symbol in IBM MSFT; do
 done
 close_window "$table"
 wait_for 5 window_hidden "$table" || fail "the table window stayed open"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit "after both pages' prices"
 echo PASS

@@ -42,7 +42,7 @@ xdotool key Tab
 sleep 0.5
 close_window "$table"
 wait_for 5 window_hidden "$table" || fail "the table window did not close"
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit
 grep -q 'symbol_1=MSFT;' "$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf" \
     || fail "the typed symbol is not in the store"

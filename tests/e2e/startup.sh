@@ -81,7 +81,7 @@ for title in "About" "Help" "Tallowick Calculator Table"; do
     close_window "$title"
     wait_for 5 window_hidden "$title" || fail "'$title' did not close"
 done
-menu_pick "$win" alt+f x
+menu_pick "$win" alt+f e
 expect_clean_exit
 unexpected=$(without_frame_errors "$APP_LOG" $about_frames)
 [ -z "$unexpected" ] || fail "the program wrote output on the way out (About frame windows: $about_frames): $unexpected"

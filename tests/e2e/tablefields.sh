@@ -55,7 +55,7 @@ for scale in 1 2; do
     fi
     close_window "$table"
     wait_for 5 window_hidden "$table" || fail "the table window did not close"
-    menu_pick "$win" alt+f x
+    menu_pick "$win" alt+f e
     expect_clean_exit "after the table at ${scale}x"
 done
 echo PASS

@@ -2,7 +2,7 @@
 # Builds the Debian package from the finished build tree, checks what it
 # declares and holds and what Debian's checker (lintian) finds, unpacks it
 # into a scratch root and runs the unpacked program under Xvfb until it is
-# closed through "&File" / "E&xit".
+# closed through "&File" / "&Exit".
 # Needs CPACK_CONFIG (the build tree's CPackConfig.cmake) and APP_ID.
 set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowick-deb.XXXXXX")
