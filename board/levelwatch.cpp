@@ -390,7 +390,8 @@ void LevelWatch::reschedule()
 {
     showStates();
     if (const auto source = liveSource())
-        schedule.setProvider({source->rateLimit(), source->dailyLimit()}, source->chargesLivePerSymbol());
+        schedule.setProvider({source->rateLimit(), source->dailyLimit()}, source->chargesLivePerSymbol(),
+                             int(source->liveBatches(rows.symbols()).size()));
     // The rows' markets are looked at again when one of them opens, pauses
     // or closes, whether or not a refresh is due then.
     QDateTime next = nextRefresh();

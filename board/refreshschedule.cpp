@@ -7,10 +7,11 @@ RefreshSchedule::RefreshSchedule(const Clock &clock)
 {
 }
 
-void RefreshSchedule::setProvider(const QList<RateLimit> &providerLimits, bool creditPerSymbol)
+void RefreshSchedule::setProvider(const QList<RateLimit> &providerLimits, bool creditPerSymbol, int requests)
 {
     limits = providerLimits;
     perSymbol = creditPerSymbol;
+    perRefresh = qMax(1, requests);
 }
 
 void RefreshSchedule::setSymbolCount(int count)
@@ -57,7 +58,7 @@ int RefreshSchedule::batchSize() const
 
 int RefreshSchedule::credits(int count) const
 {
-    return perSymbol ? count : 1;
+    return perSymbol ? count : perRefresh;
 }
 
 qint64 RefreshSchedule::setBack() const

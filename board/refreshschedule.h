@@ -23,8 +23,10 @@ public:
 
     // Each of limits counts every request (its requests in any window of its
     // length). creditPerSymbol: a request spends a credit for each symbol it
-    // names; otherwise one, whatever it names.
-    void setProvider(const QList<RateLimit> &limits, bool creditPerSymbol);
+    // names; otherwise one, whatever it names, and a refresh of all the
+    // symbols takes requests of them (one for each kind of market, where the
+    // provider asks for each kind apart).
+    void setProvider(const QList<RateLimit> &limits, bool creditPerSymbol, int requests = 1);
     void setSymbolCount(int count);
     // The markets of the symbols, each once; they outlive the schedule.
     void setMarkets(const QList<const Market *> &markets);
@@ -67,6 +69,7 @@ private:
     Clock clock;
     QList<RateLimit> limits;
     bool perSymbol = false;
+    int perRefresh = 1;
     int symbols = 0;
     QList<const Market *> markets;
     // One entry a credit spent, in ms since the epoch; those older than any

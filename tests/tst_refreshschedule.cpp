@@ -37,16 +37,17 @@ bool trades(const QDateTime &at)
     return ExchangeMarket::of(ExchangeHours::NewYork).stateAt(at) == Market::Open;
 }
 
-QList<Sent> tradingDay(const RateLimit &limit, const RateLimit &daily, bool perSymbol, int symbols)
+QList<Sent> tradingDay(const RateLimit &limit, const RateLimit &daily, bool perSymbol, int symbols, int kinds)
 {
     QDateTime now = newYork(Monday, 8);
     RefreshSchedule schedule([&now] { return now; });
-    schedule.setProvider({limit, daily}, perSymbol);
+    schedule.setProvider({limit, daily}, perSymbol, kinds);
     schedule.setSymbolCount(symbols);
     schedule.setMarkets({&ExchangeMarket::of(ExchangeHours::NewYork)});
     const int batch = schedule.batchSize();
-    // What the provider charges for a request of the board.
-    const int cost = perSymbol ? batch : 1;
+    // What the provider charges for a refresh of the board: a request for
+    // each kind of market where it charges by the request.
+    const int cost = perSymbol ? batch : kinds;
 
     QList<QPair<QDateTime, int>> dailyBars = {{newYork(Monday, 9, 30), symbols},
                                               {newYork(Monday, 11), symbols},
@@ -117,14 +118,16 @@ void TestRefreshSchedule::tradingDayWithinTheLimit_data()
     QTest::addColumn<int>("daily");
     QTest::addColumn<bool>("perSymbol");
     QTest::addColumn<int>("symbols");
+    QTest::addColumn<int>("kinds");
 
     // Tiingo's free tier: 50 requests an hour and 1,000 a day, one request
-    // for all symbols; Twelve Data's: 8 credits a minute and 800 a day, one a
-    // symbol.
+    // for all symbols of a kind of market (stocks, currency pairs, crypto
+    // pairs); Twelve Data's: 8 credits a minute and 800 a day, one a symbol.
     for (int symbols : {1, 10, 30})
-        QTest::addRow("Tiingo, %d symbols", symbols) << 50 << 3600 * 1000 << 1000 << false << symbols;
+        QTest::addRow("Tiingo, %d stocks", symbols) << 50 << 3600 * 1000 << 1000 << false << symbols << 1;
+    QTest::newRow("Tiingo, stocks, currencies and crypto") << 50 << 3600 * 1000 << 1000 << false << 10 << 3;
     for (int symbols : {1, 10})
-        QTest::addRow("Twelve Data, %d symbols", symbols) << 8 << 60 * 1000 << 800 << true << symbols;
+        QTest::addRow("Twelve Data, %d symbols", symbols) << 8 << 60 * 1000 << 800 << true << symbols << 1;
 }
 
 void TestRefreshSchedule::tradingDayWithinTheLimit()
@@ -134,8 +137,9 @@ void TestRefreshSchedule::tradingDayWithinTheLimit()
     QFETCH(int, daily);
     QFETCH(bool, perSymbol);
     QFETCH(int, symbols);
+    QFETCH(int, kinds);
 
-    const QList<Sent> sent = tradingDay({requests, windowMs}, {daily, 24 * 3600 * 1000}, perSymbol, symbols);
+    const QList<Sent> sent = tradingDay({requests, windowMs}, {daily, 24 * 3600 * 1000}, perSymbol, symbols, kinds);
 
     int liveCredits = 0;
     int dailyBars = 0;
