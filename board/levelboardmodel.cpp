@@ -171,11 +171,17 @@ QString LevelBoardModel::display(const BoardRow &row, int column) const
     case State:
         return row.opened == LevelRecord::Unclassed ? stateName(row.state)
                                                     : stateName(row.state) + QStringLiteral(", ") + openedMark(row.opened);
-    case Last:
-        // London's prices are in pence: the cell says so.
-        return row.instrument.priceNote().isEmpty() || row.price.text.isEmpty()
-                   ? row.price.text
-                   : row.price.text + QLatin1Char(' ') + row.instrument.priceUnit();
+    case Last: {
+        // A pair is quoted to its market's precision (EUR/USD 1.12160), not to
+        // the few digits a provider may write; a stock as its provider writes
+        // it. London's prices are in pence: the cell says so.
+        const QString text = row.instrument.kind() == Instrument::Stock || !hasPrice(row)
+                                 ? row.price.text
+                                 : QString::number(row.price.value, 'f', row.instrument.decimals());
+        return row.instrument.priceNote().isEmpty() || text.isEmpty()
+                   ? text
+                   : text + QLatin1Char(' ') + row.instrument.priceUnit();
+    }
     case Time: return hasPrice(row) ? clockTime(row.price.time) : QString();
     case Change: {
         if (!hasPrice(row) || !(row.previousClose > 0))

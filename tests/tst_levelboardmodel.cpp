@@ -64,6 +64,8 @@ private Q_SLOTS:
     void givenTheOpen_data();
     void givenTheOpen();
     void waitsForTheOpen();
+    void lastAtTheMarketsPrecision_data();
+    void lastAtTheMarketsPrecision();
     void rowsFollowTheTable();
 };
 
@@ -211,6 +213,35 @@ void TestLevelBoardModel::waitsForTheOpen()
     QCOMPARE(cell(model, 0, LevelBoardModel::Session), QStringLiteral("2026-03-12, waits for the open"));
     model.setLevels(0, Bar, Levels, 100);
     QCOMPARE(cell(model, 0, LevelBoardModel::Session), QStringLiteral("2026-03-12"));
+}
+
+// The last price reads at its market's precision, whatever digits the
+// provider wrote: a stock's as written, a pair's to its decimals.
+void TestLevelBoardModel::lastAtTheMarketsPrecision_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a US stock as written") << "IBM" << 173.5 << "173.50" << "173.50";
+    QTest::newRow("London, in pence") << "VOD.L" << 72.14 << "72.14" << "72.14 GBp";
+    QTest::newRow("EUR/USD to five decimals") << "EUR/USD" << 1.1216 << "1.1216" << "1.12160";
+    QTest::newRow("USD/JPY to three") << "USD/JPY" << 149.5 << "149.5" << "149.500";
+    QTest::newRow("BTC/USD to two") << "BTC/USD" << 44640.6 << "44640.6" << "44640.60";
+}
+
+void TestLevelBoardModel::lastAtTheMarketsPrecision()
+{
+    QFETCH(QString, symbol);
+    QFETCH(double, value);
+    QFETCH(QString, written);
+    QFETCH(QString, shown);
+
+    LevelBoardModel model;
+    model.setInstruments(TestSupport::instruments({symbol}), {});
+    model.setPrice(0, {value, written, QDateTime::currentDateTime()});
+    QCOMPARE(cell(model, 0, LevelBoardModel::Last), shown);
 }
 
 // Rows keep their levels and prices when the table changes around them;
