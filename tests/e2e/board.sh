@@ -18,7 +18,6 @@ mkdir -p "$art"
 main="Tallowick Calculator"
 table="Tallowick Calculator Table"
 board="Tallowick Level Board"
-settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
 up="Alert: IBM crossed above First Resistance 173.067 (last 173.500)"
 down="Alert: IBM crossed below First Resistance 173.067 (last 172.800)"
 
@@ -37,10 +36,7 @@ set_price() { curl -sf "$standin/standin/live?symbol=$1&price=$2" >/dev/null; }
 alerts() { grep '^Alert: ' "$APP_LOG" || true; }
 alerted() { [ "$(alerts)" = "$1" ]; }
 
-# No keyring runs here: the key is kept in the settings file.
-mkdir -p "$(dirname "$settings")"
-printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
-chmod 600 "$settings"
+store_provider_settings tiingo
 set_price IBM 172.80
 set_price MSFT 167.50 # below its lowest level
 

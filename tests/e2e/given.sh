@@ -22,10 +22,7 @@ start_xvfb 2560x1600
 start_wm
 start_standin "$art/standin.log"
 
-settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
-mkdir -p "$(dirname "$settings")"
-printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
-chmod 600 "$settings"
+store_provider_settings tiingo
 # The figures as the command line prints them given today's open, from a
 # cache of its own so that the program below fetches for itself.
 rc=0

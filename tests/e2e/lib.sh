@@ -96,10 +96,17 @@ start_standin() {
 # Sets the live price the stand-in gives symbol $1 to $2.
 set_live_price() { curl -sf "http://127.0.0.1:$standin_port/standin/live?symbol=$1&price=$2" >/dev/null; }
 
-# The program watching from the start, with Twelve Data on the stand-in and
-# IBM alone in the table, at 10:05 in New York on Friday 13 March 2026:
+# The settings file with provider $1 and the stand-in's key alone, kept in
+# the file (no keyring runs in these tests).
+store_provider_settings() {
+    local settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
+    mkdir -p "$(dirname "$settings")"
+    printf '[QuoteSource]\nprovider=%s\napiKey=good-key\n' "$1" >"$settings"
+    chmod 600 "$settings"
+}
+
 # The settings file with IBM alone in the table and provider $1, its key kept
-# in the file (no keyring runs in these tests); $2, if given, is more of it.
+# in the file; $2, if given, is more of it.
 store_ibm_settings() {
     local settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
     mkdir -p "$(dirname "$settings")"
@@ -116,6 +123,8 @@ CONF
     chmod 600 "$settings"
 }
 
+# The program watching from the start, with Twelve Data on the stand-in and
+# IBM alone in the table, at 10:05 in New York on Friday 13 March 2026:
 # IBM's First Resistance is 173.067 (Thursday's bar) and its first price,
 # which sets the sides, 172.80. Twelve Data's daily credits, spread over the
 # session, give a request every 39 s. $1, if given, is more of the settings
@@ -206,11 +215,7 @@ any_window() {
 # The program at noon in New York on Friday 13 March 2026, Tiingo with the
 # stand-in's key chosen: the last closed session is the 12th.
 start_main_on_standin() {
-    local settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
-    # No keyring runs here: the key is kept in the settings file.
-    mkdir -p "$(dirname "$settings")"
-    printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
-    chmod 600 "$settings"
+    store_provider_settings tiingo
     TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
         start_main faketime '2026-03-13 16:00:00' "$TALLOWICK_BIN"
 }

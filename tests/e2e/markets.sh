@@ -23,9 +23,7 @@ rows=()
 for n in 2 3 4; do rows+=("|#calcTable tr:nth-child($n) td.symbol input"); done
 mapfile -t places < <(probe "Tallowick Calculator Table" "${rows[@]}")
 
-mkdir -p "$(dirname "$store")"
-printf '[QuoteSource]\nprovider=twelvedata\napiKey=good-key\n' >"$store"
-chmod 600 "$store"
+store_provider_settings twelvedata
 start() {
     TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
         start_main faketime '2026-03-12 21:30:00' "$TALLOWICK_BIN"

@@ -23,10 +23,7 @@ start_standin "$art/standin.log"
 
 # The figures as the command line prints them, from a cache of its own so
 # that the program below fetches for itself.
-settings="$XDG_CONFIG_HOME/Tallowick/Tallowick Calculator.conf"
-mkdir -p "$(dirname "$settings")"
-printf '[QuoteSource]\nprovider=tiingo\napiKey=good-key\n' >"$settings"
-chmod 600 "$settings"
+store_provider_settings tiingo
 figures() {
     XDG_CACHE_HOME=$(mktemp -d) TZ=UTC TALLOWICK_QUOTES_URL=http://127.0.0.1:$standin_port \
         faketime '2026-03-13 13:00:00' "$TALLOWICK_BIN" --levels --record --method "$1" IBM 2>"$art/cli.err"
