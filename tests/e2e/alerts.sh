@@ -73,9 +73,10 @@ posts() { grep -c '^200 POST ' "$art/hook.log" || true; }
 refused() { grep -c '^401 POST /bot' "$art/hook.log" || true; }
 mails() { grep -c '^DATA ' "$art/smtp.log" 2>/dev/null || true; }
 notifies() { grep -c 'member=Notify$' "$art/monitor.log" || true; }
-wait_for 20 test "$(posts)" -ge 1 || fail "the web hook got nothing: $(cat "$art/hook.log")"
-wait_for 30 test "$(mails)" -ge 1 || fail "the mail server got nothing: $(cat "$art/smtp.log" "$APP_LOG" 2>&1)"
-wait_for 10 test "$(notifies)" -ge 2 || fail "not both the alert and the refused bot on the desktop: $(cat "$art/monitor.log")"
+prices_asked() { grep -c '^/quote?symbol=IBM' "$standin_log" || true; }
+wait_for 20 output_above 0 posts || fail "the web hook got nothing: $(cat "$art/hook.log")"
+wait_for 30 output_above 0 mails || fail "the mail server got nothing: $(cat "$art/smtp.log" "$APP_LOG" 2>&1)"
+wait_for 10 output_above 1 notifies || fail "not both the alert and the refused bot on the desktop: $(cat "$art/monitor.log")"
 sleep 3
 [ "$(posts)" = 1 ] || fail "not one web hook request for one alert: $(cat "$art/hook.log")"
 [ "$(mails)" = 1 ] || fail "not one mail for one alert: $(cat "$art/smtp.log")"
@@ -110,9 +111,9 @@ done
 kill -TERM $(cat "/proc/$APP_PID/task/$APP_PID/children")
 expect_clean_exit "after SIGTERM"
 rm -rf "${XDG_CACHE_HOME:?}/Tallowick"
-asked=$(grep -c '^/price?symbol=IBM' "$standin_log")
+asked=$(prices_asked)
 start_watching_on_standin "$channels"
-wait_for 90 test "$(grep -c '^/price?symbol=IBM' "$standin_log")" -gt "$asked" || fail "the restarted program asked no price"
+wait_for 90 output_above "$asked" prices_asked || fail "the restarted program asked no price"
 sleep 3
 [ "$(posts)" = 1 ] && [ "$(mails)" = 1 ] && [ "$(refused)" = 1 ] || fail "a restart sent alerts again: $(cat "$art/hook.log" "$art/smtp.log")"
 echo PASS

@@ -33,6 +33,7 @@ E2E_PIDS+=($!)
 wait_for 10 grep -q '^listening on ' "$art/standin.log" || fail "the providers' stand-in did not start"
 standin=http://127.0.0.1:$(sed -n 's/^listening on 127\.0\.0\.1://p' "$art/standin.log")
 set_price() { curl -sf "$standin/standin/live?symbol=$1&price=$2" >/dev/null; }
+asked() { grep -c "$1" "$art/standin.log" || true; }
 alerts() { grep '^Alert: ' "$APP_LOG" || true; }
 alerted() { [ "$(alerts)" = "$1" ]; }
 

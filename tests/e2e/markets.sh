@@ -6,7 +6,8 @@
 # each symbol with its own market's session and state (copied with Ctrl+C):
 # London closed since 16:30 with Thursday's levels; the currency day
 # Friday's since 17:00 New York, open, with Thursday's levels; crypto's UTC
-# day still Thursday, open, with Wednesday's levels.
+# day still Thursday, open, with Wednesday's levels; each open pair with
+# where its session opened.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 trap stop_all EXIT
@@ -60,7 +61,7 @@ rows_shown() {
     [ "$(grep -c ' 2026-' "$art/board.txt")" = 3 ]
 }
 wait_for 20 rows_shown || fail "the board's rows: $(cat "$art/board.txt")"
-expected=$'VOD.L 2026-03-12 closed\nEUR/USD 2026-03-12 open\nBTC/USD 2026-03-11 open'
+expected=$'VOD.L 2026-03-12 closed\nEUR/USD 2026-03-12 open, lower\nBTC/USD 2026-03-11 open, under low'
 [ "$(cat "$art/board.txt")" = "$expected" ] || fail "the board shows: $(cat "$art/board.txt")"
 shoot_window "$bw" "$art/board.png"
 close_window "$board"
