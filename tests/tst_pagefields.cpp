@@ -76,6 +76,20 @@ QList<Fit> fitOf(QWebFrame *frame)
     return looks;
 }
 
+// Whether the page fits its frame's width, with no scroll bar sideways.
+bool holdsItsWidth(QWebFrame *frame)
+{
+    return eval(frame, QStringLiteral("document.documentElement.scrollWidth <= document.documentElement.clientWidth"))
+        .toBool();
+}
+
+QString sidewaysOf(QWebFrame *frame)
+{
+    return eval(frame, QStringLiteral("document.documentElement.scrollWidth + ' > '"
+                                      " + document.documentElement.clientWidth"))
+        .toString();
+}
+
 }
 
 // Both pages filled through their own buttons, from the old quote service's
@@ -157,6 +171,7 @@ void TestPageFields::calculator()
         const QString tip = eval(frame, QStringLiteral("document.getElementById('G').title")).toString();
         QCOMPARE(tip, eval(frame, QStringLiteral("document.getElementById('G').value")).toString());
     }
+    QVERIFY2(holdsItsWidth(frame), qPrintable(sidewaysOf(frame)));
 }
 
 // The same symbols in the table's rows, and the table's window at its size.
@@ -187,10 +202,7 @@ void TestPageFields::table()
     }
     QVERIFY(!eval(frame, QStringLiteral("cellInput(6, 7).title")).toString().isEmpty());
     // The window holds the whole table without scrolling sideways.
-    const QString sideways = eval(frame, QStringLiteral("document.documentElement.scrollWidth + ' > '"
-                                                          " + document.documentElement.clientWidth")).toString();
-    QVERIFY2(eval(frame, QStringLiteral("document.documentElement.scrollWidth <= document.documentElement.clientWidth")).toBool(),
-             qPrintable(sideways));
+    QVERIFY2(holdsItsWidth(frame), qPrintable(sidewaysOf(frame)));
 }
 
 QTEST_MAIN(TestPageFields)
