@@ -90,20 +90,6 @@ html=$(clipboard -t text/html)
 [[ $html == *'<td>IBM</td><td>2026-03-12</td>'* && $html == *'<td>MSFT</td>'* ]] \
     || fail "the clipboard's HTML lacks the rows: $html"
 
-# Ctrl+P in window $1, and "Print to File (PDF)", the only printer here, into
-# file $2, a name of our own in its "Output file" box; sets text to the text
-# pdftotext finds in it.
-print_to() {
-    xdotool windowactivate --sync "$1" key ctrl+p
-    wait_window "Print Levels" 10 >/dev/null
-    sleep 0.5 # the dialog takes keys once it has the focus
-    xdotool key alt+f ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    wait_for 10 window_hidden "Print Levels" || fail "the print dialog stayed open"
-    wait_for 10 pdftotext "$2" /dev/null || fail "printing wrote no whole PDF"
-    text=$(pdftotext -layout "$2" -)
-}
 print_to "$tbl" "$art/table.pdf"
 for expected in "$table" "Prices of 2026-03-12" "Printed 2026-03-13 " ${rows[0]} ${rows[1]}; do
     [[ $text == *"$expected"* ]] || fail "the printed table lacks '$expected': $text"

@@ -93,6 +93,21 @@ start_standin() {
     standin_port=$(sed -n 's/^listening on 127\.0\.0\.1://p' "$1")
 }
 
+# Ctrl+P in window $1, and "Print to File (PDF)", the only printer here, into
+# file $2, a name of our own in its "Output file" box; sets text to the text
+# pdftotext finds in it.
+print_to() {
+    xdotool windowactivate --sync "$1" key ctrl+p
+    wait_window "Print Levels" 10 >/dev/null
+    sleep 0.5 # the dialog takes keys once it has the focus
+    xdotool key alt+f ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    wait_for 10 window_hidden "Print Levels" || fail "the print dialog stayed open"
+    wait_for 10 pdftotext "$2" /dev/null || fail "printing wrote no whole PDF"
+    text=$(pdftotext -layout "$2" -)
+}
+
 # Sets the live price the stand-in gives symbol $1 to $2.
 set_live_price() { curl -sf "http://127.0.0.1:$standin_port/standin/live?symbol=$1&price=$2" >/dev/null; }
 

@@ -39,16 +39,8 @@ for scale in 1 2; do
     }
     wait_for 5 shows_level || fail "the table at ${scale}x does not show 173.067 whole (see $art/table-$scale.png)"
     if [ "$scale" = 1 ]; then
-        xdotool windowactivate --sync "$tbl" key ctrl+p
-        wait_window "Print Levels" 10 >/dev/null
-        sleep 0.5 # the dialog takes keys once it has the focus
-        xdotool key alt+f ctrl+a
-        xdotool type --delay 20 "$art/table.pdf"
-        xdotool key Return
-        wait_for 10 window_hidden "Print Levels" || fail "the print dialog stayed open"
-        wait_for 10 pdftotext "$art/table.pdf" /dev/null || fail "printing wrote no whole PDF"
+        print_to "$tbl" "$art/table.pdf"
         # IBM's is the only row with levels.
-        text=$(pdftotext -layout "$art/table.pdf" -)
         levels=$(tr -s ' \n' '\n\n' <<<"$text" | grep -E '^[0-9]+\.[0-9]{3}$' || true)
         [ "$(wc -l <<<"$levels")" = 9 ] && grep -qx 173.067 <<<"$levels" \
             || fail "the printed table does not hold IBM's nine levels with three decimals: $text"
