@@ -12,37 +12,56 @@ const char *const Scripts[] = {":/full_version/html/full_version/js/functions.js
 
 // pivotLevels() over many bars for several methods in one call: a call into
 // the script costs far more than a turn of its loop, and the bars' prices
-// are made the script's own strings once for all the methods. The levels
-// come back as doubles, for the keys of order each method draws (it draws
-// the same from every bar with the prices it needs), NaN where it drew none.
-// s holds the open of the session after each bar, for the methods that take
-// it. Each price is read once, for all the methods.
-const char SeriesScript[] = R"((function (methods, opens, highs, lows, closes, nextOpens, order) {
-    var o = [], h = [], l = [], c = [], s = [];
-    for (var i = 0; i < opens.length; ++i) {
-        o.push(readPrice(opens[i]));
-        h.push(readPrice(highs[i]));
-        l.push(readPrice(lows[i]));
-        c.push(readPrice(closes[i]));
-        s.push(readPrice(i < nextOpens.length ? nextOpens[i] : ""));
-    }
-    var drawn = [];
-    for (var m = 0; m < methods.length; ++m) {
-        var method = methods[m];
-        var first = pivotLevels(method, o[0], h[0], l[0], c[0], s[0]);
-        var keys = order.filter(function (key) { return first.hasOwnProperty(key); });
-        var values = new Float64Array(o.length * keys.length);
-        for (var i = 0; i < o.length; ++i) {
-            var levels = pivotLevels(method, o[i], h[i], l[i], c[i], s[i]);
-            for (var k = 0; k < keys.length; ++k) {
-                var value = levels[keys[k]];
-                values[i * keys.length + k] = value === undefined ? NaN : value;
-            }
+// are made the script's own numbers once for all the methods, which then
+// draw from them through the page's levelFormulas after the same checks.
+// The levels come back as doubles, for the keys of order each method draws
+// (it draws the same from every bar with the prices it needs), NaN where it
+// drew none. s holds the open of the session after each bar, for the
+// methods that take it.
+//
+// Each set of keys has a picker of its own, made once from the page's
+// levelOrder and kept: taking the levels by fixed names is several times
+// faster than by keys held in variables.
+const char SeriesScript[] = R"((function () {
+    var pickers = {};
+    function pickerOf(keys) {
+        var name = keys.join(" ");
+        if (!pickers.hasOwnProperty(name)) {
+            var body = "";
+            for (var k = 0; k < keys.length; ++k)
+                body += "values[at + " + k + "] = levels[" + JSON.stringify(keys[k]) + "];\n";
+            pickers[name] = new Function("levels", "values", "at", body);
         }
-        drawn.push({ keys: keys, values: values.buffer });
+        return pickers[name];
     }
-    return drawn;
-}))";
+    return function (methods, opens, highs, lows, closes, nextOpens, order) {
+        var o = [], h = [], l = [], c = [], s = [], ok = [];
+        for (var i = 0; i < opens.length; ++i) {
+            o.push(readPrice(opens[i]));
+            h.push(readPrice(highs[i]));
+            l.push(readPrice(lows[i]));
+            c.push(readPrice(closes[i]));
+            s.push(readPrice(i < nextOpens.length ? nextOpens[i] : ""));
+            ok.push(drawable(h[i], l[i], c[i]));
+        }
+        var drawn = [];
+        for (var m = 0; m < methods.length; ++m) {
+            var method = methods[m];
+            var formula = levelFormulas[method];
+            var first = pivotLevels(method, o[0], h[0], l[0], c[0], s[0]);
+            var keys = order.filter(function (key) { return first.hasOwnProperty(key); });
+            var pick = pickerOf(keys);
+            var values = new Float64Array(o.length * keys.length);
+            // A method the page does not have draws no keys.
+            for (var i = 0; keys.length > 0 && i < o.length; ++i) {
+                // A Float64Array holds a level not drawn as NaN.
+                pick(ok[i] ? formula(o[i], h[i], l[i], c[i], s[i]) : {}, values, i * keys.length);
+            }
+            drawn.push({ keys: keys, values: values.buffer });
+        }
+        return drawn;
+    };
+})())";
 
 }
 
