@@ -147,7 +147,11 @@ QString LevelRecord::percent(int count, int all)
     if (all <= 0)
         return QString();
     const qint64 tenths = (2000 * qint64(count) + all) / (2 * qint64(all));
-    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+    // Written straight: the pages' records ask for thousands of these.
+    QString text = QString::number(tenths / 10);
+    text += QLatin1Char('.');
+    text += QLatin1Char(char('0' + tenths % 10));
+    return text;
 }
 
 LevelRecord::OpenClass LevelRecord::classOf(double open, const PriceBar &before, double pivot)
