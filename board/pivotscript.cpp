@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QJSValueIterator>
+#include <QtNumeric>
 
 namespace {
 
@@ -11,13 +12,14 @@ const char *const Scripts[] = {":/full_version/html/full_version/js/functions.js
                                ":/full_version/html/full_version/js/methods.js"};
 
 // pivotLevels() over many bars for several methods in one call: a call into
-// the script costs far more than a turn of its loop, and the bars' prices
-// are made the script's own numbers once for all the methods, which then
-// draw from them through the page's levelFormulas after the same checks.
-// The levels come back as doubles, for the keys of order each method draws
-// (it draws the same from every bar with the prices it needs), NaN where it
-// drew none. s holds the open of the session after each bar, for the
-// methods that take it.
+// the script costs far more than a turn of its loop, and each bar's prices
+// are read once for all the methods, which then draw from them through the
+// page's levelFormulas after the same checks. numbers holds count opens,
+// highs, lows and closes of the bars, then the opens of the sessions after
+// them (for the methods that take it), NaN where the price is left to
+// readPrice() as the text of the same place in texts. The levels come back
+// as doubles, for the keys of order each method draws (it draws the same
+// from every bar with the prices it needs), NaN where it drew none.
 //
 // Each set of keys has a picker of its own, made once from the page's
 // levelOrder and kept: taking the levels by fixed names is several times
@@ -34,14 +36,19 @@ const char SeriesScript[] = R"((function () {
         }
         return pickers[name];
     }
-    return function (methods, opens, highs, lows, closes, nextOpens, order) {
+    return function (methods, count, numbers, texts, order) {
+        var read = new Float64Array(numbers);
+        function price(j) {
+            var number = read[j];
+            return number === number ? number : readPrice(texts[j]);
+        }
         var o = [], h = [], l = [], c = [], s = [], ok = [];
-        for (var i = 0; i < opens.length; ++i) {
-            o.push(readPrice(opens[i]));
-            h.push(readPrice(highs[i]));
-            l.push(readPrice(lows[i]));
-            c.push(readPrice(closes[i]));
-            s.push(readPrice(i < nextOpens.length ? nextOpens[i] : ""));
+        for (var i = 0; i < count; ++i) {
+            o.push(price(i));
+            h.push(price(count + i));
+            l.push(price(2 * count + i));
+            c.push(price(3 * count + i));
+            s.push(price(4 * count + i));
             ok.push(drawable(h[i], l[i], c[i]));
         }
         var drawn = [];
@@ -62,6 +69,24 @@ const char SeriesScript[] = R"((function () {
         return drawn;
     };
 })())";
+
+// Whether the text is plainly a decimal of at most 15 digits ("171.25"),
+// and its value: readPrice() would read it to the same double, as both
+// convert through the same correctly rounded routine. A number passes into
+// the script far cheaper than a text and spares the script its reading.
+bool plainNumber(const QString &text, double *value)
+{
+    const int dot = text.indexOf(QLatin1Char('.'));
+    const int digits = text.size() - (dot < 0 ? 0 : 1);
+    if (digits < 1 || digits > 15 || dot == 0 || dot == text.size() - 1)
+        return false;
+    for (int i = 0; i < text.size(); ++i) {
+        if (i != dot && (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9')))
+            return false;
+    }
+    *value = text.toDouble();
+    return true;
+}
 
 }
 
@@ -131,18 +156,27 @@ QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<P
     QList<LevelSeries> all;
     if (bars.isEmpty())
         return all;
-    QStringList prices[4];
-    for (const PriceBar &bar : bars) {
-        prices[0] << bar.open;
-        prices[1] << bar.high;
-        prices[2] << bar.low;
-        prices[3] << bar.close;
+    // The bars' opens, highs, lows and closes, then the sessions' opens.
+    const int count = bars.size();
+    QByteArray numbers(5 * count * int(sizeof(double)), Qt::Uninitialized);
+    double *number = reinterpret_cast<double *>(numbers.data());
+    QVariantMap texts;
+    const auto put = [&](int at, const QString &text) {
+        if (!plainNumber(text, number + at)) {
+            number[at] = qQNaN();
+            texts.insert(QString::number(at), text);
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        put(i, bars.at(i).open);
+        put(count + i, bars.at(i).high);
+        put(2 * count + i, bars.at(i).low);
+        put(3 * count + i, bars.at(i).close);
+        put(4 * count + i, sessionOpens.value(i));
     }
     QJSEngine &js = script();
-    const QJSValue drawn = seriesFunction.call({js.toScriptValue(methods), js.toScriptValue(prices[0]),
-                                                js.toScriptValue(prices[1]), js.toScriptValue(prices[2]),
-                                                js.toScriptValue(prices[3]), js.toScriptValue(sessionOpens),
-                                                global("levelOrder")});
+    const QJSValue drawn = seriesFunction.call({js.toScriptValue(methods), count, js.toScriptValue(numbers),
+                                                js.toScriptValue(texts), global("levelOrder")});
     for (int m = 0; m < methods.size(); ++m) {
         const QJSValue one = drawn.property(quint32(m));
         const QByteArray values = js.fromScriptValue<QByteArray>(one.property(QStringLiteral("values")));

@@ -104,6 +104,7 @@ void TestPivotScript::levelsOfThePage_data()
         {"down day, pasted with a comma", {QDate(2026, 3, 12), "1,250.5", "1,260.25", "1,198", "1,201.75"}},
         {"no open", {QDate(2026, 3, 12), "", "12.5", "11.75", "12.05"}},
         {"no high", {QDate(2026, 3, 12), "12", "n/a", "11.75", "12.05"}},
+        {"texts read as far as they are numbers", {QDate(2026, 3, 12), "12.5.3", " 13", "11.75 USD", "12."}},
     };
     for (const auto &method : script.methods()) {
         for (const auto &bar : bars)
