@@ -70,24 +70,6 @@ const char SeriesScript[] = R"((function () {
     };
 })())";
 
-// Whether the text is plainly a decimal of at most 15 digits ("171.25"),
-// and its value: readPrice() would read it to the same double, as both
-// convert through the same correctly rounded routine. A number passes into
-// the script far cheaper than a text and spares the script its reading.
-bool plainNumber(const QString &text, double *value)
-{
-    const int dot = text.indexOf(QLatin1Char('.'));
-    const int digits = text.size() - (dot < 0 ? 0 : 1);
-    if (digits < 1 || digits > 15 || dot == 0 || dot == text.size() - 1)
-        return false;
-    for (int i = 0; i < text.size(); ++i) {
-        if (i != dot && (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9')))
-            return false;
-    }
-    *value = text.toDouble();
-    return true;
-}
-
 }
 
 QJSEngine &PivotScript::script() const
@@ -156,13 +138,16 @@ QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<P
     QList<LevelSeries> all;
     if (bars.isEmpty())
         return all;
-    // The bars' opens, highs, lows and closes, then the sessions' opens.
+    // The bars' opens, highs, lows and closes, then the sessions' opens: the
+    // plainly written as numbers, which readPrice() reads to the same
+    // doubles, pass into the script far cheaper than texts and spare it the
+    // reading.
     const int count = bars.size();
     QByteArray numbers(5 * count * int(sizeof(double)), Qt::Uninitialized);
     double *number = reinterpret_cast<double *>(numbers.data());
     QVariantMap texts;
     const auto put = [&](int at, const QString &text) {
-        if (!plainNumber(text, number + at)) {
+        if (!PriceBar::plainNumber(text, number + at)) {
             number[at] = qQNaN();
             texts.insert(QString::number(at), text);
         }

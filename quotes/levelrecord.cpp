@@ -22,7 +22,8 @@ bool holds(const LevelRecord::Prices &session, double level)
 
 LevelRecord::Prices LevelRecord::Prices::of(const PriceBar &bar)
 {
-    return {bar.open.toDouble(), bar.high.toDouble(), bar.low.toDouble(), bar.close.toDouble()};
+    return {PriceBar::number(bar.open), PriceBar::number(bar.high), PriceBar::number(bar.low),
+            PriceBar::number(bar.close)};
 }
 
 int LevelRecord::longest(QuoteQuery::Period period)
