@@ -175,10 +175,7 @@ void LevelWatch::fetchLevels(const Instrument &instrument)
                 if (index < 0)
                     return;
                 firstOpens.insert(symbol, first);
-                // The open of the levels before these is not theirs.
-                rows.setOpen(index, QString(), LevelRecord::Unclassed);
-                setLevels(index, bar, history, close);
-                showOpen(index);
+                levelsAnew(index, bar, history, close);
                 Q_EMIT changed();
             });
         });
@@ -200,12 +197,21 @@ void LevelWatch::setLevels(int index, const PriceBar &bar, const QList<PriceBar>
         crossings.update(instrument.symbol(), instrument.market().today(row.price.time), row.levels, row.price);
 }
 
+// The open's class, as the levels, is the method's: the class of the levels
+// before is not theirs, nor the open of another period's.
+void LevelWatch::levelsAnew(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose)
+{
+    rows.setOpen(index, QString(), LevelRecord::Unclassed);
+    setLevels(index, bar, history, previousClose);
+    showOpen(index);
+}
+
 void LevelWatch::recomputeLevels()
 {
     for (int i = 0; i < rows.rowCount(); ++i) {
-        const BoardRow &row = rows.row(i);
+        const BoardRow row = rows.row(i);
         if (row.bar)
-            setLevels(i, *row.bar, row.history, row.previousClose);
+            levelsAnew(i, *row.bar, row.history, row.previousClose);
     }
     Q_EMIT changed();
 }

@@ -85,6 +85,8 @@ private:
     void fetchLevels(const Instrument &instrument);
     void fetchAllLevels();
     void setLevels(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose);
+    // The levels, and the open's class with them.
+    void levelsAnew(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose);
     void recomputeLevels();
     QHash<const Market *, QDate> todays() const;
     void startSessions(const QHash<const Market *, QDate> &now);
