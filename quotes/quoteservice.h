@@ -76,7 +76,8 @@ public:
     // The open of the query's coming period once it has opened, waited for
     // as answer() waits: the running session's from the provider's live
     // prices in one request; an earlier first session's of a week or month
-    // from the daily bars its bar was made of (kept with it: no request).
+    // from the daily bars its bar was made of (no request while the cache
+    // holds them).
     // Empty with nothing asked before it opens, and where the provider
     // gives none or fails.
     QString sessionOpen(const QuoteQuery &query);
