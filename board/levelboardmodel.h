@@ -38,8 +38,9 @@ struct BoardRow
     LivePrice price;
     // Crossed a level this session.
     bool marked = false;
-    // The running session's open and where it opened, once the market has
-    // opened; the record's figures given that open go with it.
+    // The open of the coming session, week or month and where it opened,
+    // while the market trades once that has opened; the record's figures
+    // given that open go with it.
     QString sessionOpen;
     LevelRecord::OpenClass opened = LevelRecord::Unclassed;
     // The row's cells as shown, written when the row changes: painting
@@ -97,6 +98,13 @@ public:
     // A moment as the board writes it, in the desktop's zone: the time of
     // day today, with the weekday before it on other days.
     static QString clockTime(const QDateTime &at);
+    // Where the coming session, week or month opened against the record's
+    // last one and the pivot, as a trader says it: "above yesterday's
+    // high", "between last week's low and the pivot".
+    static QString openedWords(LevelRecord::OpenClass opened, QuoteQuery::Period period);
+    // How many of the record's sessions opened so: "31 of 250 sessions",
+    // "8 of 52 weeks, few".
+    static QString givenCount(const LevelRecord &record, LevelRecord::OpenClass opened);
 
 Q_SIGNALS:
     void alertsSwitched(const QString &symbol, bool on);
