@@ -342,10 +342,9 @@ void LevelBoardModel::setLevels(int index, const PriceBar &bar, const PivotLevel
     changed(index);
 }
 
-void LevelBoardModel::setRecord(int index, const QList<PriceBar> &history, const LevelRecord &record)
+void LevelBoardModel::setRecord(int index, const LevelRecord &record)
 {
     BoardRow &row = rows[index];
-    row.history = history;
     row.record = record;
     changed(index);
 }
@@ -355,7 +354,6 @@ void LevelBoardModel::setProblem(int index, QuoteFailure problem)
     BoardRow &row = rows[index];
     row.bar.reset();
     row.levels.clear();
-    row.history.clear();
     row.record = LevelRecord();
     row.problem = problem;
     changed(index);

@@ -26,9 +26,7 @@ struct BoardRow
     // The bar the levels come from; its date names the session.
     std::optional<PriceBar> bar;
     PivotLevels levels;
-    // The bars of the period up to that one, and the levels' record over
-    // them.
-    QList<PriceBar> history;
+    // The levels' record over the period's bars up to that one.
     LevelRecord record;
     // Why there are no levels, when there are none.
     QuoteFailure problem = QuoteFailure::None;
@@ -83,7 +81,7 @@ public:
     int rowOf(const QString &symbol) const;
 
     void setLevels(int index, const PriceBar &bar, const PivotLevels &levels, double previousClose);
-    void setRecord(int index, const QList<PriceBar> &history, const LevelRecord &record);
+    void setRecord(int index, const LevelRecord &record);
     void setProblem(int index, QuoteFailure problem);
     void setPrice(int index, const LivePrice &price);
     // The running session's open, and its class against the row's bar.

@@ -188,7 +188,7 @@ void LevelWatch::setLevels(int index, const PriceBar &bar, const QList<PriceBar>
                            double previousClose)
 {
     const Instrument instrument = rows.row(index).instrument;
-    rows.setRecord(index, history, script().record(chosenMethod, history, QuoteQuery(instrument, chosenPeriod)));
+    rows.setRecord(index, script().record(chosenMethod, history, QuoteQuery(instrument, chosenPeriod)));
     rows.setLevels(index, bar,
                    script().levels(chosenMethod, bar, instrument.decimals(), rows.row(index).sessionOpen),
                    previousClose);
@@ -208,12 +208,33 @@ void LevelWatch::levelsAnew(int index, const PriceBar &bar, const QList<PriceBar
 
 void LevelWatch::recomputeLevels()
 {
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        const BoardRow row = rows.row(i);
-        if (row.bar)
-            levelsAnew(i, *row.bar, row.history, row.previousClose);
-    }
-    Q_EMIT changed();
+    for (int i = 0; i < rows.rowCount(); ++i)
+        redrawLevels(i, true);
+}
+
+// The rows keep no bars: the quote service's cache answers at once, and
+// without a request while the session's bars are fresh. Ten symbols' two
+// years of bars held in the rows were still there when the next session's
+// arrived, and the heap they came from grew to hold both.
+void LevelWatch::redrawLevels(int index, bool anew)
+{
+    const BoardRow &row = rows.row(index);
+    if (!row.bar)
+        return;
+    const QString symbol = row.instrument.symbol();
+    const QuoteQuery::Period period = chosenPeriod;
+    const double close = row.previousClose;
+    quotes->fetch(QuoteQuery(row.instrument, period, QuoteQuery::WithHistory),
+                  [this, symbol, period, close, anew](const QuoteAnswer &answer) {
+        const int at = rows.rowOf(symbol);
+        if (at < 0 || period != chosenPeriod || answer.failure != QuoteFailure::None)
+            return;
+        if (anew)
+            levelsAnew(at, answer.bars.first(), answer.history, close);
+        else
+            setLevels(at, answer.bars.first(), answer.history, close);
+        Q_EMIT changed();
+    });
 }
 
 // Each market's session at now, by the market.
@@ -364,7 +385,7 @@ void LevelWatch::showOpen(int index)
         return;
     rows.setOpen(index, open, script().openClass(chosenMethod, *row.bar, open));
     if (script().needsSessionOpen(chosenMethod))
-        setLevels(index, *row.bar, row.history, row.previousClose);
+        redrawLevels(index, false);
 }
 
 QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price)

@@ -88,6 +88,9 @@ private:
     // The levels, and the open's class with them.
     void levelsAnew(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose);
     void recomputeLevels();
+    // The row's levels drawn again from the bars the quote service keeps;
+    // anew: with the open classed again.
+    void redrawLevels(int index, bool anew);
     QHash<const Market *, QDate> todays() const;
     void startSessions(const QHash<const Market *, QDate> &now);
     void showStates();

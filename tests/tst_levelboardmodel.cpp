@@ -143,7 +143,7 @@ void TestLevelBoardModel::reachedBesideNearestLevels()
     LevelBoardModel model;
     model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
     model.setLevels(0, Bar, Levels, 100);
-    model.setRecord(0, {}, record());
+    model.setRecord(0, record());
     model.setPrice(0, {price, QString::number(price, 'f', 2), QDateTime::currentDateTime()});
     QCOMPARE(cell(model, 0, LevelBoardModel::Below), below);
     QCOMPARE(cell(model, 0, LevelBoardModel::Below, Qt::ToolTipRole), belowTip);
@@ -207,7 +207,7 @@ void TestLevelBoardModel::givenTheOpen()
     LevelBoardModel model;
     model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
     model.setLevels(0, Bar, Levels, 100);
-    model.setRecord(0, {}, record(period));
+    model.setRecord(0, record(period));
     model.setState(0, Market::Open, QDateTime());
     model.setOpen(0, QStringLiteral("101.00"), LevelRecord::OpenClass(opened));
     model.setPrice(0, {104.5, QStringLiteral("104.50"), QDateTime::currentDateTime()});

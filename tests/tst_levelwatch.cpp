@@ -47,6 +47,7 @@ private Q_SLOTS:
     void levelsOnceAnsweredAgain();
     void openFromLivePrices_data();
     void openFromLivePrices();
+    void anotherMethod();
     void laptopSleeps();
 
 private:
@@ -224,6 +225,33 @@ void TestLevelWatch::openFromLivePrices()
     const QStringList requests = standIn.requests();
     QCOMPARE(requestsFor(requests, QStringLiteral("/tiingo/daily/IBM/")) + requestsFor(requests, QStringLiteral("/iex/")),
              requests.size());
+}
+
+// Another method's levels and record come from the bars the quote service
+// keeps, not from a request: the rows hold no bars of their own.
+void TestLevelWatch::anotherMethod()
+{
+    storeTable({QStringLiteral("IBM")});
+    const QDateTime now = newYork(QDate(2026, 3, 13), 10);
+    QuoteService service;
+    service.setClock([now] { return now; });
+    service.use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
+    LevelWatch watch(&service, [now] { return now; });
+    watch.setMethod(QStringLiteral("tallowick"));
+    watch.setShown(true);
+    LevelBoardModel *rows = watch.model();
+    QTRY_VERIFY(!rows->row(0).levels.isEmpty());
+    const int asked = standIn.requests().size();
+
+    // The 12th: high 172.75, low 170.50, close 172.10.
+    watch.setMethod(QStringLiteral("classic"));
+    QStringList levels;
+    for (const PivotLevel &level : rows->row(0).levels)
+        levels << level.key + QLatin1Char('=') + level.text;
+    QVERIFY2(levels.contains(QStringLiteral("R4=178.533")), qPrintable(levels.join(QLatin1Char(' '))));
+    QVERIFY(rows->row(0).record.sessions() > 0);
+    QCOMPARE(rows->row(0).record.levels().first().key, QStringLiteral("R4"));
+    QCOMPARE(standIn.requests().size(), asked);
 }
 
 // The provider refuses the session's first requests ("too many requests"
