@@ -24,6 +24,24 @@ bool offers(const PivotScript &script, const QString &method)
                        [&method](const QPair<QString, QString> &offered) { return offered.first == method; });
 }
 
+// What ask hands the callback it is given, waited for; the quote service
+// may answer before ask returns, from its cache.
+template<typename Answer, typename Ask>
+Answer awaited(const Ask &ask)
+{
+    Answer answer{};
+    bool answered = false;
+    QEventLoop loop;
+    ask([&](const Answer &given) {
+        answer = given;
+        answered = true;
+        loop.quit();
+    });
+    if (!answered)
+        loop.exec();
+    return answer;
+}
+
 }
 
 int LevelsCommand::run(const CommandLine &command, int &argc, char **argv)
@@ -113,16 +131,7 @@ QString LevelsCommand::notOpened(const Market &market) const
 // bars the period's own bar was made of.
 QString LevelsCommand::openOfBars(QuoteService &quotes, const QuoteQuery &query, QString &missing) const
 {
-    QString open;
-    bool answered = false;
-    QEventLoop loop;
-    quotes.firstSessionOpen(query, [&](const QString &firstOpen) {
-        open = firstOpen;
-        answered = true;
-        loop.quit();
-    });
-    if (!answered)
-        loop.exec();
+    const QString open = awaited<QString>([&](const auto &done) { quotes.firstSessionOpen(query, done); });
     if (open.isEmpty()) {
         missing = QCoreApplication::translate("LevelsCommand", "no daily bar of the %1's first session from %2")
                       .arg(LevelTable::periodName(command.period()),
@@ -163,16 +172,7 @@ QStringList LevelsCommand::opensOf(const QList<QuoteAnswer> &answers, QuoteServi
     }
     if (trading.isEmpty())
         return opens;
-    LiveAnswer live;
-    QEventLoop loop;
-    bool answered = false;
-    quotes.live(trading, [&](const LiveAnswer &answer) {
-        live = answer;
-        answered = true;
-        loop.quit();
-    });
-    if (!answered)
-        loop.exec();
+    const LiveAnswer live = awaited<LiveAnswer>([&](const auto &done) { quotes.live(trading, done); });
     for (int i = 0; i < queries.size(); ++i) {
         if (!trading.contains(queries.at(i).symbol()))
             continue;
