@@ -35,8 +35,8 @@ CommandLine::CommandLine(const QStringList &arguments)
                                                "Add each level's record over the last year: reached, held and sessions."))
     , openOption(QStringLiteral("open"),
                  QCoreApplication::translate("CommandLine",
-                                             "The coming session's open, or today's from the provider once "
-                                             "the market has opened: Woodie's own pivot, and with --record the "
+                                             "The coming period's open, or the running one's from the provider "
+                                             "once it has opened: Woodie's own pivot, and with --record the "
                                              "record of the sessions that opened alike."),
                  QStringLiteral("PRICE|today"))
     , hiddenOption(QString::fromLatin1(AutostartEntry::HiddenOption).mid(2),
@@ -106,16 +106,11 @@ CommandLine::Action CommandLine::decide(const QStringList &arguments)
     return refusal.isEmpty() ? PrintLevels : Refuse;
 }
 
-// A typed open is the coming session's of one symbol; today's is a day's.
+// A typed open is the coming period's of one symbol.
 QString CommandLine::openProblem() const
 {
-    if (!parser.isSet(openOption))
+    if (!parser.isSet(openOption) || openToday())
         return QString();
-    if (openToday()) {
-        return per == QuoteQuery::Daily
-                   ? QString()
-                   : QCoreApplication::translate("CommandLine", "--open today goes with --period day.");
-    }
     if (!isPrice(open()))
         return QCoreApplication::translate("CommandLine", "Unknown open '%1'.").arg(open());
     if (parser.positionalArguments().size() > 1)
@@ -181,16 +176,18 @@ level drawn from the session before; held the share of those that closed on
 the side they opened on, empty where none reached it; both in percent to one
 decimal, sessions how many were counted.
 
-With --open, the coming session's open (PRICE, with one SYMBOL) or today's
-(today: the session's open from the provider, any number of SYMBOLs; a
-symbol whose market has not opened yet gets no rows and the reason on
-standard error) is woodie-open's pivot, and with --record adds the columns
+With --open, the coming session's, week's or month's open (PRICE, with one
+SYMBOL) or the running one's (today, any number of SYMBOLs: the session's
+open from the provider; a week's or a month's is its first session's, from
+that session's daily bar once it has ended; a symbol whose session, week or
+month has not opened yet gets no rows and the reason on standard error) is
+woodie-open's pivot, and with --record adds the columns
 open_class,given_sessions,given_reached,given_held: where that open lies
-against the last session and the coming pivot (above-high: over its high;
-upper: from the pivot up to the high; lower: from the low up to under the
-pivot; below-low: under its low), how many of the sessions counted opened
-so, and reached and held of those alone. Fewer than 20 given sessions say
-little. --open today goes with --period day.
+against the last session, week or month and the coming pivot (above-high:
+over its high; upper: from the pivot up to the high; lower: from the low up
+to under the pivot; below-low: under its low), how many of the sessions
+counted opened so, and reached and held of those alone. Fewer than 20 given
+sessions say little.
 
 Exit status: 0 when every symbol's levels were printed; 1 when a symbol's
 prices or today's open could not be had (it gets no rows, and the reason

@@ -4,6 +4,7 @@
 #include "board/pivotscript.h"
 #include "core/version.h"
 #include "quotes/market.h"
+#include "quotes/periodaggregator.h"
 #include "quotes/quoteservice.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,24 @@ bool offers(const PivotScript &script, const QString &method)
     const auto methods = script.methods();
     return std::any_of(methods.begin(), methods.end(),
                        [&method](const QPair<QString, QString> &offered) { return offered.first == method; });
+}
+
+// What ask hands the callback it is given, waited for; the quote service
+// may answer before ask returns, from its cache.
+template<typename Answer, typename Ask>
+Answer awaited(const Ask &ask)
+{
+    Answer answer{};
+    bool answered = false;
+    QEventLoop loop;
+    ask([&](const Answer &given) {
+        answer = given;
+        answered = true;
+        loop.quit();
+    });
+    if (!answered)
+        loop.exec();
+    return answer;
 }
 
 }
@@ -93,7 +112,36 @@ QList<QuoteAnswer> LevelsCommand::fetchAll(QuoteService &quotes) const
     return answers;
 }
 
-QStringList LevelsCommand::opensOf(QuoteService &quotes, QStringList &missing) const
+// Why the coming period's open cannot be had yet, by its first session.
+QString LevelsCommand::notOpened(const Market &market) const
+{
+    switch (command.period()) {
+    case QuoteQuery::Weekly:
+        return QCoreApplication::translate("LevelsCommand", "%1 has not opened the week's first session yet")
+            .arg(market.name());
+    case QuoteQuery::Monthly:
+        return QCoreApplication::translate("LevelsCommand", "%1 has not opened the month's first session yet")
+            .arg(market.name());
+    default:
+        return QCoreApplication::translate("LevelsCommand", "%1 has not opened a session yet today").arg(market.name());
+    }
+}
+
+// The week's or month's first session has ended: its open is in the daily
+// bars the period's own bar was made of.
+QString LevelsCommand::openOfBars(QuoteService &quotes, const QuoteQuery &query, QString &missing) const
+{
+    const QString open = awaited<QString>([&](const auto &done) { quotes.firstSessionOpen(query, done); });
+    if (open.isEmpty()) {
+        missing = QCoreApplication::translate("LevelsCommand", "no daily bar of the %1's first session from %2")
+                      .arg(LevelTable::periodName(command.period()),
+                           quotes.provider() ? quotes.provider()->name() : QString());
+    }
+    return open;
+}
+
+QStringList LevelsCommand::opensOf(const QList<QuoteAnswer> &answers, QuoteService &quotes,
+                                   QStringList &missing) const
 {
     QStringList opens;
     missing.clear();
@@ -106,26 +154,25 @@ QStringList LevelsCommand::opensOf(QuoteService &quotes, QStringList &missing) c
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QStringList trading;
     for (int i = 0; i < queries.size(); ++i) {
+        // Its prices failed: that is all it is told.
+        if (answers.at(i).failure != QuoteFailure::None)
+            continue;
         const Market &market = queries.at(i).instrument().market();
-        if (market.stateAt(now) == Market::Closed) {
-            missing[i] = QCoreApplication::translate("LevelsCommand", "%1 has not opened a session yet today")
-                             .arg(market.name());
-        } else {
+        switch (PeriodAggregator(command.period(), market, quotes.providerId()).openSource(now)) {
+        case PeriodAggregator::NotOpened:
+            missing[i] = notOpened(market);
+            break;
+        case PeriodAggregator::LiveOpen:
             trading << queries.at(i).symbol();
+            break;
+        case PeriodAggregator::DailyBarOpen:
+            opens[i] = openOfBars(quotes, queries.at(i), missing[i]);
+            break;
         }
     }
     if (trading.isEmpty())
         return opens;
-    LiveAnswer live;
-    QEventLoop loop;
-    bool answered = false;
-    quotes.live(trading, [&](const LiveAnswer &answer) {
-        live = answer;
-        answered = true;
-        loop.quit();
-    });
-    if (!answered)
-        loop.exec();
+    const LiveAnswer live = awaited<LiveAnswer>([&](const auto &done) { quotes.live(trading, done); });
     for (int i = 0; i < queries.size(); ++i) {
         if (!trading.contains(queries.at(i).symbol()))
             continue;
@@ -142,7 +189,7 @@ QStringList LevelsCommand::opensOf(QuoteService &quotes, QStringList &missing) c
 int LevelsCommand::print(const QList<QuoteAnswer> &answers, QuoteService &quotes) const
 {
     QStringList missing;
-    const QStringList opens = opensOf(quotes, missing);
+    const QStringList opens = opensOf(answers, quotes, missing);
     LevelTable table(command.withRecord(), !command.open().isEmpty());
     QTextStream err(stderr);
     int status = Printed;

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+class Market;
 class PivotScript;
 class QuoteService;
 struct QuoteAnswer;
@@ -26,10 +27,14 @@ private:
 
     // Each symbol's answer, in the order given.
     QList<QuoteAnswer> fetchAll(QuoteService &quotes) const;
-    // The open --open gives each symbol; with "today", the session's open of
-    // those whose market has opened, in one request for all of them, and
-    // why the others have none.
-    QStringList opensOf(QuoteService &quotes, QStringList &missing) const;
+    // The open --open gives each symbol; with "today", the open of the
+    // coming period of those whose prices came and whose period has opened:
+    // the running session's in one request for all of them, an earlier
+    // first session's from its daily bar; and why the others have none.
+    QStringList opensOf(const QList<QuoteAnswer> &answers, QuoteService &quotes, QStringList &missing) const;
+    QString notOpened(const Market &market) const;
+    // The coming week's or month's open from the daily bars, or why not.
+    QString openOfBars(QuoteService &quotes, const QuoteQuery &query, QString &missing) const;
     int print(const QList<QuoteAnswer> &answers, QuoteService &quotes) const;
 
     const CommandLine &command;

@@ -17,18 +17,7 @@ bool hasPrice(const BoardRow &row)
     return row.price.time.isValid();
 }
 
-// Where the session opened, as a trader says it, and as the row shows it at
-// a glance.
-QString openedWords(LevelRecord::OpenClass opened)
-{
-    switch (opened) {
-    case LevelRecord::AboveHigh: return LevelBoardModel::tr("above yesterday's high");
-    case LevelRecord::Upper: return LevelBoardModel::tr("between the pivot and yesterday's high");
-    case LevelRecord::Lower: return LevelBoardModel::tr("between yesterday's low and the pivot");
-    default: return LevelBoardModel::tr("below yesterday's low");
-    }
-}
-
+// Where the session opened, as the row shows it at a glance.
 QString openedMark(LevelRecord::OpenClass opened)
 {
     switch (opened) {
@@ -85,6 +74,28 @@ Neighbours LevelBoardModel::neighbours(const PivotLevels &levels, double price)
     return found;
 }
 
+QString LevelBoardModel::openedWords(LevelRecord::OpenClass opened, QuoteQuery::Period period)
+{
+    static const char *const words[][LevelRecord::OpenClasses] = {
+        {QT_TR_NOOP("above yesterday's high"), QT_TR_NOOP("between the pivot and yesterday's high"),
+         QT_TR_NOOP("between yesterday's low and the pivot"), QT_TR_NOOP("below yesterday's low")},
+        {QT_TR_NOOP("above last week's high"), QT_TR_NOOP("between the pivot and last week's high"),
+         QT_TR_NOOP("between last week's low and the pivot"), QT_TR_NOOP("below last week's low")},
+        {QT_TR_NOOP("above last month's high"), QT_TR_NOOP("between the pivot and last month's high"),
+         QT_TR_NOOP("between last month's low and the pivot"), QT_TR_NOOP("below last month's low")}};
+    return tr(words[QuoteQuery::Periods.indexOf(period)][opened]);
+}
+
+QString LevelBoardModel::givenCount(const LevelRecord &record, LevelRecord::OpenClass opened)
+{
+    static const char *const counts[] = {QT_TR_NOOP("%1 of %2 sessions%3"), QT_TR_NOOP("%1 of %2 weeks%3"),
+                                         QT_TR_NOOP("%1 of %2 months%3")};
+    return tr(counts[QuoteQuery::Periods.indexOf(record.period())])
+        .arg(record.givenSessions(opened))
+        .arg(record.sessions())
+        .arg(record.fewGiven(opened) ? tr(", few") : QString());
+}
+
 QString LevelBoardModel::clockTime(const QDateTime &at)
 {
     const QDateTime local = at.toLocalTime();
@@ -98,11 +109,9 @@ QString LevelBoardModel::stateTip(const BoardRow &row)
     const Market &market = row.instrument.market();
     QString state;
     if (row.opened != LevelRecord::Unclassed) {
-        state = tr("%1: %2, opened at %3 %4 (%5 of %6 sessions%7)")
-                    .arg(market.name(), stateName(row.state), row.sessionOpen, openedWords(row.opened))
-                    .arg(row.record.givenSessions(row.opened))
-                    .arg(row.record.sessions())
-                    .arg(row.record.fewGiven(row.opened) ? tr(", few") : QString());
+        state = tr("%1: %2, opened at %3 %4 (%5)")
+                    .arg(market.name(), stateName(row.state), row.sessionOpen,
+                         openedWords(row.opened, row.record.period()), givenCount(row.record, row.opened));
     } else if (row.state == Market::Open || !row.opening.isValid()) {
         state = tr("%1: %2").arg(market.name(), stateName(row.state));
     } else {
@@ -149,11 +158,16 @@ QString LevelBoardModel::givenOf(const BoardRow &row, const QString &key)
     if (row.opened == LevelRecord::Unclassed)
         return QString();
     const int given = row.record.givenSessions(row.opened);
-    if (given == 0)
-        return tr("\nNo session of the last %1 opened %2.").arg(row.record.sessions()).arg(openedWords(row.opened));
+    const QString words = openedWords(row.opened, row.record.period());
+    if (given == 0) {
+        static const char *const none[] = {QT_TR_NOOP("\nNo session of the last %1 opened %2."),
+                                           QT_TR_NOOP("\nNo week of the last %1 opened %2."),
+                                           QT_TR_NOOP("\nNo month of the last %1 opened %2.")};
+        return tr(none[QuoteQuery::Periods.indexOf(row.record.period())]).arg(row.record.sessions()).arg(words);
+    }
     const QString held = row.record.givenHeld(key, row.opened);
     return tr("\nOf the %1 that opened %2%3: reached in %4 %%5.")
-        .arg(sessionsOf(row.record.period(), given), openedWords(row.opened),
+        .arg(sessionsOf(row.record.period(), given), words,
              row.record.fewGiven(row.opened) ? tr(" (few)") : QString(), row.record.givenReached(key, row.opened),
              held.isEmpty() ? QString() : tr(", held in %1 %").arg(held));
 }
@@ -328,10 +342,9 @@ void LevelBoardModel::setLevels(int index, const PriceBar &bar, const PivotLevel
     changed(index);
 }
 
-void LevelBoardModel::setRecord(int index, const QList<PriceBar> &history, const LevelRecord &record)
+void LevelBoardModel::setRecord(int index, const LevelRecord &record)
 {
     BoardRow &row = rows[index];
-    row.history = history;
     row.record = record;
     changed(index);
 }
@@ -341,7 +354,6 @@ void LevelBoardModel::setProblem(int index, QuoteFailure problem)
     BoardRow &row = rows[index];
     row.bar.reset();
     row.levels.clear();
-    row.history.clear();
     row.record = LevelRecord();
     row.problem = problem;
     changed(index);

@@ -26,9 +26,7 @@ struct BoardRow
     // The bar the levels come from; its date names the session.
     std::optional<PriceBar> bar;
     PivotLevels levels;
-    // The bars of the period up to that one, and the levels' record over
-    // them.
-    QList<PriceBar> history;
+    // The levels' record over the period's bars up to that one.
     LevelRecord record;
     // Why there are no levels, when there are none.
     QuoteFailure problem = QuoteFailure::None;
@@ -38,8 +36,9 @@ struct BoardRow
     LivePrice price;
     // Crossed a level this session.
     bool marked = false;
-    // The running session's open and where it opened, once the market has
-    // opened; the record's figures given that open go with it.
+    // The open of the coming session, week or month and where it opened,
+    // while the market trades once that has opened; the record's figures
+    // given that open go with it.
     QString sessionOpen;
     LevelRecord::OpenClass opened = LevelRecord::Unclassed;
     // The row's cells as shown, written when the row changes: painting
@@ -82,7 +81,7 @@ public:
     int rowOf(const QString &symbol) const;
 
     void setLevels(int index, const PriceBar &bar, const PivotLevels &levels, double previousClose);
-    void setRecord(int index, const QList<PriceBar> &history, const LevelRecord &record);
+    void setRecord(int index, const LevelRecord &record);
     void setProblem(int index, QuoteFailure problem);
     void setPrice(int index, const LivePrice &price);
     // The running session's open, and its class against the row's bar.
@@ -97,6 +96,13 @@ public:
     // A moment as the board writes it, in the desktop's zone: the time of
     // day today, with the weekday before it on other days.
     static QString clockTime(const QDateTime &at);
+    // Where the coming session, week or month opened against the record's
+    // last one and the pivot, as a trader says it: "above yesterday's
+    // high", "between last week's low and the pivot".
+    static QString openedWords(LevelRecord::OpenClass opened, QuoteQuery::Period period);
+    // How many of the record's sessions opened so: "31 of 250 sessions",
+    // "8 of 52 weeks, few".
+    static QString givenCount(const LevelRecord &record, LevelRecord::OpenClass opened);
 
 Q_SIGNALS:
     void alertsSwitched(const QString &symbol, bool on);

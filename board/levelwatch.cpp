@@ -3,6 +3,7 @@
 #include "board/pivotscript.h"
 #include "common/storedtable.h"
 #include "core/config.h"
+#include "quotes/periodaggregator.h"
 #include "quotes/quoteprovider.h"
 #include "quotes/quoteservice.h"
 
@@ -144,13 +145,14 @@ void LevelWatch::fetchAllLevels()
 
 // The levels and their record come from the chosen period's bar and its
 // history; the change from the last session's close. One request to the
-// provider answers both.
+// provider answers both, and brings a week's or month's first session's bar
+// too.
 void LevelWatch::fetchLevels(const Instrument &instrument)
 {
     const QuoteQuery::Period period = chosenPeriod;
     const QString symbol = instrument.symbol();
     const QuoteQuery query(instrument, period, QuoteQuery::WithHistory);
-    quotes->fetch(query, [this, instrument, symbol, period](const QuoteAnswer &answer) {
+    quotes->fetch(query, [this, query, symbol, period](const QuoteAnswer &answer) {
         const int index = rows.rowOf(symbol);
         if (index < 0 || period != chosenPeriod)
             return;
@@ -166,13 +168,16 @@ void LevelWatch::fetchLevels(const Instrument &instrument)
         }
         const PriceBar bar = answer.bars.first();
         const QList<PriceBar> history = answer.history;
-        quotes->fetch(QuoteQuery(instrument), [this, symbol, bar, history](const QuoteAnswer &day) {
-            const int index = rows.rowOf(symbol);
-            if (index < 0)
-                return;
+        quotes->fetch(QuoteQuery(query.instrument()), [this, query, symbol, bar, history](const QuoteAnswer &day) {
             const double close = day.failure == QuoteFailure::None ? day.bars.first().close.toDouble() : qQNaN();
-            setLevels(index, bar, history, close);
-            Q_EMIT changed();
+            quotes->firstSessionOpen(query, [this, symbol, bar, history, close](const QString &first) {
+                const int index = rows.rowOf(symbol);
+                if (index < 0)
+                    return;
+                firstOpens.insert(symbol, first);
+                levelsAnew(index, bar, history, close);
+                Q_EMIT changed();
+            });
         });
     });
 }
@@ -183,7 +188,7 @@ void LevelWatch::setLevels(int index, const PriceBar &bar, const QList<PriceBar>
                            double previousClose)
 {
     const Instrument instrument = rows.row(index).instrument;
-    rows.setRecord(index, history, script().record(chosenMethod, history, QuoteQuery(instrument, chosenPeriod)));
+    rows.setRecord(index, script().record(chosenMethod, history, QuoteQuery(instrument, chosenPeriod)));
     rows.setLevels(index, bar,
                    script().levels(chosenMethod, bar, instrument.decimals(), rows.row(index).sessionOpen),
                    previousClose);
@@ -192,14 +197,44 @@ void LevelWatch::setLevels(int index, const PriceBar &bar, const QList<PriceBar>
         crossings.update(instrument.symbol(), instrument.market().today(row.price.time), row.levels, row.price);
 }
 
+// The open's class, as the levels, is the method's: the class of the levels
+// before is not theirs, nor the open of another period's.
+void LevelWatch::levelsAnew(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose)
+{
+    rows.setOpen(index, QString(), LevelRecord::Unclassed);
+    setLevels(index, bar, history, previousClose);
+    showOpen(index);
+}
+
 void LevelWatch::recomputeLevels()
 {
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        const BoardRow &row = rows.row(i);
-        if (row.bar)
-            setLevels(i, *row.bar, row.history, row.previousClose);
-    }
-    Q_EMIT changed();
+    for (int i = 0; i < rows.rowCount(); ++i)
+        redrawLevels(i, true);
+}
+
+// The rows keep no bars: the quote service's cache answers at once, and
+// without a request while the session's bars are fresh. Ten symbols' two
+// years of bars held in the rows were still there when the next session's
+// arrived, and the heap they came from grew to hold both.
+void LevelWatch::redrawLevels(int index, bool anew)
+{
+    const BoardRow &row = rows.row(index);
+    if (!row.bar)
+        return;
+    const QString symbol = row.instrument.symbol();
+    const QuoteQuery::Period period = chosenPeriod;
+    const double close = row.previousClose;
+    quotes->fetch(QuoteQuery(row.instrument, period, QuoteQuery::WithHistory),
+                  [this, symbol, period, close, anew](const QuoteAnswer &answer) {
+        const int at = rows.rowOf(symbol);
+        if (at < 0 || period != chosenPeriod || answer.failure != QuoteFailure::None)
+            return;
+        if (anew)
+            levelsAnew(at, answer.bars.first(), answer.history, close);
+        else
+            setLevels(at, answer.bars.first(), answer.history, close);
+        Q_EMIT changed();
+    });
 }
 
 // Each market's session at now, by the market.
@@ -223,6 +258,7 @@ void LevelWatch::startSessions(const QHash<const Market *, QDate> &now)
         if (sessions.value(market) == now.value(market))
             continue;
         rows.unmark(i);
+        liveOpens.remove(instrument.symbol());
         for (int a = alerts.size() - 1; a >= 0; --a) {
             if (alerts.at(a).symbol == instrument.symbol())
                 alerts.removeAt(a);
@@ -317,7 +353,9 @@ void LevelWatch::livePrices(const QStringList &batch, const LiveAnswer &answer)
             continue;
         }
         const QDateTime time = quote->time.isValid() ? quote->time : clock();
-        sessionOpened(symbol, quote->open);
+        if (!quote->open.isEmpty())
+            liveOpens.insert(symbol, quote->open);
+        showOpen(rows.rowOf(symbol));
         found += priced(symbol, {quote->price.toDouble(), quote->price, time});
     }
     if (!found.isEmpty())
@@ -325,19 +363,29 @@ void LevelWatch::livePrices(const QStringList &batch, const LiveAnswer &answer)
     Q_EMIT changed();
 }
 
-// The open counts once the market has opened, for the day's levels; Woodie's
-// own are drawn from it.
-void LevelWatch::sessionOpened(const QString &symbol, const QString &open)
+QString LevelWatch::comingOpen(const BoardRow &row) const
 {
-    const int index = rows.rowOf(symbol);
-    if (index < 0 || open.isEmpty() || chosenPeriod != QuoteQuery::Daily)
+    const QString symbol = row.instrument.symbol();
+    switch (PeriodAggregator(chosenPeriod, row.instrument.market(), QString()).openSource(clock())) {
+    case PeriodAggregator::LiveOpen: return liveOpens.value(symbol);
+    case PeriodAggregator::DailyBarOpen: return firstOpens.value(symbol);
+    default: return QString();
+    }
+}
+
+// The open counts while the market trades; Woodie's own levels are drawn
+// from it.
+void LevelWatch::showOpen(int index)
+{
+    if (index < 0)
         return;
     const BoardRow &row = rows.row(index);
-    if (row.state == Market::Closed || !row.bar || row.sessionOpen == open)
+    const QString open = row.state == Market::Closed || !row.bar ? QString() : comingOpen(row);
+    if (open.isEmpty() || row.sessionOpen == open)
         return;
     rows.setOpen(index, open, script().openClass(chosenMethod, *row.bar, open));
     if (script().needsSessionOpen(chosenMethod))
-        setLevels(index, *row.bar, row.history, row.previousClose);
+        redrawLevels(index, false);
 }
 
 QList<Crossing> LevelWatch::priced(const QString &symbol, const LivePrice &price)

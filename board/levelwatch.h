@@ -85,7 +85,12 @@ private:
     void fetchLevels(const Instrument &instrument);
     void fetchAllLevels();
     void setLevels(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose);
+    // The levels, and the open's class with them.
+    void levelsAnew(int index, const PriceBar &bar, const QList<PriceBar> &history, double previousClose);
     void recomputeLevels();
+    // The row's levels drawn again from the bars the quote service keeps;
+    // anew: with the open classed again.
+    void redrawLevels(int index, bool anew);
     QHash<const Market *, QDate> todays() const;
     void startSessions(const QHash<const Market *, QDate> &now);
     void showStates();
@@ -101,7 +106,11 @@ private:
     void reschedule();
     // The alerts the price gives.
     QList<Crossing> priced(const QString &symbol, const LivePrice &price);
-    void sessionOpened(const QString &symbol, const QString &open);
+    // The open of the coming session, week or month the row's levels are
+    // for, once it has opened: the running session's from the live prices,
+    // an earlier first session's from its daily bar.
+    QString comingOpen(const BoardRow &row) const;
+    void showOpen(int index);
     void failed(QuoteFailure failure);
     void alertsSwitched(const QString &symbol, bool on);
 
@@ -124,6 +133,11 @@ private:
     QList<Crossing> alerts;
     // Why the last request failed, with the provider's name; empty after a success.
     QString failure;
+    // Each symbol's running session's open, from the live prices.
+    QHash<QString, QString> liveOpens;
+    // Each symbol's week's or month's open from its first session's bar,
+    // where that session has ended.
+    QHash<QString, QString> firstOpens;
     // Symbols the provider gave no live price for at their last request.
     QSet<QString> unpriced;
     // When the board's share of the limit lets the next request go, after F5 was refused.

@@ -2,6 +2,7 @@
 #include "ui_levelchart.h"
 
 #include "board/ladderdelegate.h"
+#include "board/levelboardmodel.h"
 #include "board/levelwatch.h"
 #include "common/windowkeys.h"
 #include "common/windowplacement.h"
@@ -186,12 +187,16 @@ void LevelChart::fetch()
     ui->statusLabel->setText(tr("Fetching the prices of %1…").arg(query.symbol()));
     const QPointer<LevelChart> window(this);
     quotes->fetch(query, [window, query](const QuoteAnswer &answer) {
-        if (window)
-            window->received(query, answer);
+        if (!window)
+            return;
+        window->quotes->firstSessionOpen(query, [window, query, answer](const QString &open) {
+            if (window)
+                window->received(query, answer, open);
+        });
     });
 }
 
-void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer)
+void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer, const QString &firstOpen)
 {
     // The window asks for another symbol or period by now: its own answer
     // is on its way.
@@ -199,6 +204,7 @@ void LevelChart::received(const QuoteQuery &query, const QuoteAnswer &answer)
         return;
     charted = query.instrument();
     bars = answer.history;
+    firstSessionOpen = firstOpen;
     if (answer.failure != QuoteFailure::None)
         ui->statusLabel->setText(quotes->reason(answer.failure));
     redraw();
@@ -262,14 +268,10 @@ void LevelChart::showRecord(const ChartHistory &history)
         open.isEmpty() ? LevelRecord::Unclassed : script.openClass(method(), bars.last(), open);
     const bool given = opened != LevelRecord::Unclassed;
     if (given) {
-        const QStringList cases = {tr("Opened above yesterday's high"), tr("Opened between the pivot and yesterday's high"),
-                                   tr("Opened between yesterday's low and the pivot"), tr("Opened below yesterday's low")};
         ui->recordLabel->setText(ui->recordLabel->text() + QLatin1Char('\n')
-                                 + tr("%1 (%2 of %3 sessions%4)")
-                                       .arg(cases.at(opened))
-                                       .arg(record.givenSessions(opened))
-                                       .arg(record.sessions())
-                                       .arg(record.fewGiven(opened) ? tr(", few") : QString()));
+                                 + tr("Opened %1 (%2)")
+                                       .arg(LevelBoardModel::openedWords(opened, period()),
+                                            LevelBoardModel::givenCount(record, opened)));
     }
     ui->fadeBox->setEnabled(given);
     todays = opened;
@@ -295,10 +297,12 @@ void LevelChart::showRecord(const ChartHistory &history)
     }
 }
 
+// The board's row is for the same coming session where its bar ends where
+// the chart's does, whatever the board's period.
 QString LevelChart::sessionOpen() const
 {
-    if (period() != QuoteQuery::Daily || bars.isEmpty())
-        return QString();
+    if (bars.isEmpty() || !firstSessionOpen.isEmpty())
+        return firstSessionOpen;
     const LevelBoardModel *rows = watch->model();
     for (int i = 0; i < rows->rowCount(); ++i) {
         const BoardRow &row = rows->row(i);

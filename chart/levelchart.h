@@ -55,12 +55,15 @@ private:
     // The chosen period's history of the symbol, from the cache while it
     // stands.
     void fetch();
-    void received(const QuoteQuery &query, const QuoteAnswer &answer);
+    // firstOpen: the week's or month's open where its first session has ended.
+    void received(const QuoteQuery &query, const QuoteAnswer &answer, const QString &firstOpen);
     // The sessions with the chosen method's levels, and their record.
     void redraw();
     void showRecord(const ChartHistory &history);
-    // Today's open of the charted instrument, as the board has it: only for
-    // the day's levels, once its market has opened.
+    // The open of the coming session, week or month the levels are for,
+    // once it has opened: a week's or month's from its first session's
+    // bar once that has ended, else the running session's as the board has
+    // it while the market trades.
     QString sessionOpen() const;
     // The candles of the sessions that opened otherwise than today, faint
     // while the box is ticked.
@@ -76,6 +79,8 @@ private:
     // The period's bars shown, oldest first, and whose they are.
     QList<PriceBar> bars;
     Instrument charted;
+    // The shown week's or month's open from its first session's bar, if any.
+    QString firstSessionOpen;
     // Where today opened, for the chosen method; Unclassed before the open.
     LevelRecord::OpenClass todays = LevelRecord::Unclassed;
     QString saveFolder;

@@ -82,6 +82,27 @@ QDate PeriodAggregator::lastEnded(const QDateTime &now) const
     return lastSession(start(today).addDays(-1));
 }
 
+QDate PeriodAggregator::comingFirst(const QDateTime &now) const
+{
+    return market.sessionAfter(lastEnded(now));
+}
+
+PeriodAggregator::OpenSource PeriodAggregator::openSource(const QDateTime &now) const
+{
+    const QDate first = comingFirst(now);
+    if (now < market.openingOf(first))
+        return NotOpened;
+    return first == market.today(now) && market.stateAt(now) != Market::Closed ? LiveOpen : DailyBarOpen;
+}
+
+QString PeriodAggregator::comingOpen(const QList<PriceBar> &daily, const QDateTime &now) const
+{
+    const QDate first = comingFirst(now);
+    const auto session = std::find_if(daily.cbegin(), daily.cend(),
+                                      [&first](const PriceBar &bar) { return bar.date == first; });
+    return session == daily.cend() ? QString() : session->open;
+}
+
 QuoteAnswer PeriodAggregator::bar(QList<PriceBar> daily, const QDateTime &now) const
 {
     std::sort(daily.begin(), daily.end(), earlier);

@@ -32,6 +32,18 @@ public:
     // ends when its last session closes.
     QDate lastEnded(const QDateTime &now) const;
 
+    // Where the open of the coming period (the one after the newest that
+    // has ended, which the levels drawn at now are for) comes from: its
+    // first session's open, not to be had before that session opens; the
+    // live quote's while that session trades; its daily bar's after that.
+    enum OpenSource { NotOpened, LiveOpen, DailyBarOpen };
+    OpenSource openSource(const QDateTime &now) const;
+    // The coming period's first session.
+    QDate comingFirst(const QDateTime &now) const;
+    // The coming period's open among daily bars; empty where they do not
+    // hold its first session.
+    QString comingOpen(const QList<PriceBar> &daily, const QDateTime &now) const;
+
 private:
     QDate start(const QDate &day) const;
     QDate lastDay(const QDate &day) const;

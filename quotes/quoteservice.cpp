@@ -249,11 +249,22 @@ QuoteAnswer QuoteService::wait(const QuoteJob &job, const QDateTime &now)
 
 QString QuoteService::sessionOpen(const QuoteQuery &query)
 {
-    if (!source || !source->hasLivePrices()
-        || query.instrument().market().stateAt(clock()) == Market::Closed)
+    if (!source)
         return QString();
+    const QDateTime now = clock();
+    const PeriodAggregator aggregator(query.period(), query.instrument().market(), source->id());
+    switch (aggregator.openSource(now)) {
+    case PeriodAggregator::NotOpened:
+        return QString();
+    case PeriodAggregator::DailyBarOpen: {
+        const QuoteAnswer daily = answer(QuoteQuery(query.instrument(), QuoteQuery::Daily, QuoteQuery::WithHistory));
+        return daily.failure == QuoteFailure::None ? aggregator.comingOpen(daily.history, now) : QString();
+    }
+    case PeriodAggregator::LiveOpen:
+        break;
+    }
     const std::optional<QString> apiKey = storedKey();
-    if (keyFailure(apiKey) != QuoteFailure::None)
+    if (!source->hasLivePrices() || keyFailure(apiKey) != QuoteFailure::None)
         return QString();
     joinClick();
     const LiveJob job{source, *apiKey, addressOverride(), {query.symbol()}, source->rateLimit()};
@@ -265,6 +276,18 @@ QString QuoteService::sessionOpen(const QuoteQuery &query)
     const QDeadlineTimer deadline =
         std::min(QDeadlineTimer(QuoteFetcher::TimeLimitMs + WaitSlackMs), click.deadline);
     return outcome->waitUntil(deadline) ? outcome->answer.quotes.value(query.symbol()).open : QString();
+}
+
+void QuoteService::firstSessionOpen(const QuoteQuery &query, const OpenDone &done)
+{
+    const QDateTime now = clock();
+    const PeriodAggregator aggregator(query.period(), query.instrument().market(), providerId());
+    if (aggregator.openSource(now) != PeriodAggregator::DailyBarOpen)
+        return done(QString());
+    fetch(QuoteQuery(query.instrument(), QuoteQuery::Daily, QuoteQuery::WithHistory),
+          [aggregator, now, done](const QuoteAnswer &daily) {
+              done(daily.failure == QuoteFailure::None ? aggregator.comingOpen(daily.history, now) : QString());
+          });
 }
 
 void QuoteService::warmUp(const QStringList &symbols)

@@ -32,6 +32,7 @@ public:
     using Done = std::function<void(const QuoteAnswer &)>;
     using LiveDone = std::function<void(const LiveAnswer &)>;
     using Symbols = std::function<QStringList()>;
+    using OpenDone = std::function<void(const QString &)>;
 
     static const int ClickBudgetMs = 12000;
     // A provider that timed out or could not be reached is not asked again
@@ -72,11 +73,19 @@ public:
     // rate limit; done runs on this thread.
     // Fails at once where the source has none.
     void live(const QStringList &symbols, const LiveDone &done);
-    // The open of the running session of the query's instrument, from the
-    // provider's live prices in one request, waited for as answer() waits;
-    // empty with nothing asked while its market is closed, and where the
-    // provider gives none or fails.
+    // The open of the query's coming period once it has opened, waited for
+    // as answer() waits: the running session's from the provider's live
+    // prices in one request; an earlier first session's of a week or month
+    // from the daily bars its bar was made of (no request while the cache
+    // holds them).
+    // Empty with nothing asked before it opens, and where the provider
+    // gives none or fails.
     QString sessionOpen(const QuoteQuery &query);
+    // The open of the query's coming week or month once its first session
+    // has ended, from that session's daily bar, which came with the
+    // period's own (no request while the cache holds them): done runs on
+    // this thread with it, or with nothing where it is not to be had so.
+    void firstSessionOpen(const QuoteQuery &query, const OpenDone &done);
     // Asks a provider with a key not yet stored; done runs on this thread.
     void test(const QString &providerId, const QString &key, const QString &symbol,
               const Done &done);

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(QuoteQuery::Period)
+
 namespace {
 
 // Out of value order on purpose: a method's pivot may lie above its first
@@ -16,9 +18,11 @@ const PivotLevels Levels = {
 
 const PriceBar Bar{QDate(2026, 3, 12), "100.00", "110.00", "95.00", "100.00"};
 
-QString firstResistanceAlone()
+// periods: "days", "weeks" or "months", as the record counts its bars.
+QString firstResistanceAlone(const QString &periods = QStringLiteral("days"))
 {
-    return QStringLiteral("First Resistance was reached in 2 of the last 4 days (50.0 %) and held in 2 of those (100.0 %).");
+    return QStringLiteral("First Resistance was reached in 2 of the last 4 %1 (50.0 %) and held in 2 of those (100.0 %).")
+        .arg(periods);
 }
 
 QString cell(const LevelBoardModel &model, int row, int column, int role = Qt::DisplayRole)
@@ -29,7 +33,7 @@ QString cell(const LevelBoardModel &model, int row, int column, int role = Qt::D
 // Four sessions after the first tried against Levels, whatever the bar
 // before: First Resistance and the pivot reached twice and held, First
 // Support reached once, not held; Second Resistance never reached.
-LevelRecord record()
+LevelRecord record(QuoteQuery::Period period = QuoteQuery::Daily)
 {
     const QList<PriceBar> history = {
         {QDate(2026, 3, 6), "100.00", "101.00", "99.00", "100.00"},
@@ -38,7 +42,7 @@ LevelRecord record()
         {QDate(2026, 3, 11), "105.50", "106.00", "100.00", "105.50"},
         {QDate(2026, 3, 12), "100.00", "100.00", "95.00", "96.00"},
     };
-    return LevelRecord(history, QuoteQuery(QStringLiteral("IBM")), [](const LevelRecord::Window &window) {
+    return LevelRecord(history, QuoteQuery(QStringLiteral("IBM"), period), [](const LevelRecord::Window &window) {
         LevelSeries series;
         for (const PivotLevel &level : Levels)
             series.keys << level.key;
@@ -139,7 +143,7 @@ void TestLevelBoardModel::reachedBesideNearestLevels()
     LevelBoardModel model;
     model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
     model.setLevels(0, Bar, Levels, 100);
-    model.setRecord(0, {}, record());
+    model.setRecord(0, record());
     model.setPrice(0, {price, QString::number(price, 'f', 2), QDateTime::currentDateTime()});
     QCOMPARE(cell(model, 0, LevelBoardModel::Below), below);
     QCOMPARE(cell(model, 0, LevelBoardModel::Below, Qt::ToolTipRole), belowTip);
@@ -154,34 +158,47 @@ void TestLevelBoardModel::reachedBesideNearestLevels()
 // Resistance and held it.
 void TestLevelBoardModel::givenTheOpen_data()
 {
+    QTest::addColumn<QuoteQuery::Period>("period");
     QTest::addColumn<int>("opened");
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("stateTip");
     QTest::addColumn<QString>("belowTip");
 
-    const QString firstResistance =
-        QStringLiteral("First Resistance was reached in 2 of the last 4 days (50.0 %) and held in 2 of those (100.0 %).\n");
+    const QString firstResistance = firstResistanceAlone() + QLatin1Char('\n');
     QTest::newRow("lower, few")
-        << int(LevelRecord::Lower) << "open, lower"
+        << QuoteQuery::Daily << int(LevelRecord::Lower) << "open, lower"
         << "New York: open, opened at 101.00 between yesterday's low and the pivot (2 of 4 sessions, few)"
         << firstResistance + "Of the 2 days that opened between yesterday's low and the pivot (few): "
                              "reached in 50.0 %, held in 100.0 %.";
     QTest::newRow("above the high, one session")
-        << int(LevelRecord::AboveHigh) << "open, over high"
+        << QuoteQuery::Daily << int(LevelRecord::AboveHigh) << "open, over high"
         << "New York: open, opened at 101.00 above yesterday's high (1 of 4 sessions, few)"
         << firstResistance + "Of the 1 day that opened above yesterday's high (few): reached in 100.0 %, "
                              "held in 100.0 %.";
     QTest::newRow("a class with no sessions")
-        << int(LevelRecord::Upper) << "open, upper"
+        << QuoteQuery::Daily << int(LevelRecord::Upper) << "open, upper"
         << "New York: open, opened at 101.00 between the pivot and yesterday's high (0 of 4 sessions, few)"
         << firstResistance + "No session of the last 4 opened between the pivot and yesterday's high.";
+    // A week's or a month's open against the week's or month's before.
+    QTest::newRow("week, lower, few")
+        << QuoteQuery::Weekly << int(LevelRecord::Lower) << "open, lower"
+        << "New York: open, opened at 101.00 between last week's low and the pivot (2 of 4 weeks, few)"
+        << firstResistanceAlone(QStringLiteral("weeks")) + "\nOf the 2 weeks that opened between last week's low "
+                                                            "and the pivot (few): reached in 50.0 %, held in 100.0 %.";
+    QTest::newRow("month, a class with no months")
+        << QuoteQuery::Monthly << int(LevelRecord::Upper) << "open, upper"
+        << "New York: open, opened at 101.00 between the pivot and last month's high (0 of 4 months, few)"
+        << firstResistanceAlone(QStringLiteral("months"))
+               + "\nNo month of the last 4 opened between the pivot and last month's high.";
 }
 
-// Once the session has opened, the row says where at a glance, the market's
-// tip says it in words, and the nearest levels' tips add the record of the
-// sessions that opened alike; the close takes it all away.
+// Once the session (week, month) has opened, the row says where at a
+// glance, the market's tip says it in words, and the nearest levels' tips
+// add the record of the sessions that opened alike; the close takes it all
+// away.
 void TestLevelBoardModel::givenTheOpen()
 {
+    QFETCH(QuoteQuery::Period, period);
     QFETCH(int, opened);
     QFETCH(QString, mark);
     QFETCH(QString, stateTip);
@@ -190,7 +207,7 @@ void TestLevelBoardModel::givenTheOpen()
     LevelBoardModel model;
     model.setInstruments(TestSupport::instruments({QStringLiteral("IBM")}), {});
     model.setLevels(0, Bar, Levels, 100);
-    model.setRecord(0, {}, record());
+    model.setRecord(0, record(period));
     model.setState(0, Market::Open, QDateTime());
     model.setOpen(0, QStringLiteral("101.00"), LevelRecord::OpenClass(opened));
     model.setPrice(0, {104.5, QStringLiteral("104.50"), QDateTime::currentDateTime()});
@@ -201,7 +218,7 @@ void TestLevelBoardModel::givenTheOpen()
     const QDateTime monday(QDate(2026, 3, 16), QTime(13, 30), Qt::UTC);
     model.setState(0, Market::Closed, monday);
     QCOMPARE(cell(model, 0, LevelBoardModel::State), QStringLiteral("closed"));
-    QCOMPARE(cell(model, 0, LevelBoardModel::Below, Qt::ToolTipRole), firstResistanceAlone());
+    QCOMPARE(cell(model, 0, LevelBoardModel::Below, Qt::ToolTipRole), belowTip.section(QLatin1Char('\n'), 0, 0));
 }
 
 // A method that draws its levels from the session's open has none before it.

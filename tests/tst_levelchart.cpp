@@ -80,11 +80,17 @@ void TestLevelChart::shows_data()
     QTest::newRow("days, the calculator's levels")
         << "IBM" << "tallowick" << "d" << "2026-03-12" << "Record of 250 days, * to 2026-03-12"
         << "Second Resistance" << "IBM: *";
-    QTest::newRow("weeks, Camarilla: the week under way left out")
-        << "IBM" << "camarilla" << "w" << "2026-03-06" << "Record of 52 weeks, * to 2026-03-06"
+    // The week under way opened on Monday at 141.08, over the pivot of the
+    // week before (high 145.79, low 136.13, close 140.81: 140.91); March on
+    // the 2nd at 141.43, under February's (153.29, 137.88, 142.54: 144.57):
+    // their first sessions' bars came with the weeks' and months'.
+    QTest::newRow("weeks, Camarilla: the week under way left out, its open given")
+        << "IBM" << "camarilla" << "w" << "2026-03-06"
+        << "Record of 52 weeks, * to 2026-03-06\nOpened between the pivot and last week's high (* of 52 weeks)"
         << "Fourth Resistance" << "IBM: *";
-    QTest::newRow("months, the Central Pivot Range")
-        << "IBM" << "cpr" << "m" << "2026-02-27" << "Record of 24 months, * to 2026-02-27"
+    QTest::newRow("months, the Central Pivot Range, the month's open given")
+        << "IBM" << "cpr" << "m" << "2026-02-27"
+        << "Record of 24 months, * to 2026-02-27\nOpened between last month's low and the pivot (* of 24 months*)"
         << "Third Resistance" << "IBM: *";
     QTest::newRow("a symbol the provider does not know")
         << "NOSUCH" << "tallowick" << "d" << "" << "" << "" << "Tiingo: unknown symbol";

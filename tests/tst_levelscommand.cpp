@@ -43,9 +43,11 @@ QuoteAnswer engineAnswer(const QuoteQuery &query, const QString &provider = QStr
 // of the period's bar, the engine's record of them.
 // Given an open, the record of the sessions that opened alike too.
 QStringList expectedRows(const PivotScript &script, const QString &symbol, const QString &method,
-                         QuoteQuery::Period period, const QString &periodName, const QString &open = QString())
+                         QuoteQuery::Period period, const QString &periodName, const QString &open = QString(),
+                         const QDateTime &now = Now)
 {
-    const QuoteAnswer answer = engineAnswer(QuoteQuery(symbol, period, QuoteQuery::WithHistory));
+    const QuoteAnswer answer =
+        engineAnswer(QuoteQuery(symbol, period, QuoteQuery::WithHistory), QStringLiteral("tiingo"), now);
     const PriceBar &bar = answer.bars.value(0);
     const LevelRecord record = script.record(method, answer.history, QuoteQuery(symbol, period));
     const LevelRecord::OpenClass opened = script.openClass(method, bar, open);
@@ -251,39 +253,81 @@ void TestLevelsCommand::givenOpen()
 
 void TestLevelsCommand::openToday_data()
 {
+    QTest::addColumn<QuoteQuery::Period>("period");
     QTest::addColumn<QDateTime>("at");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("open");
     QTest::addColumn<QStringList>("classes");
+    QTest::addColumn<QString>("pivotRow");
     QTest::addColumn<int>("requests");
 
-    // Half past nine in New York on the 13th.
+    // Half past nine in New York on the 13th, on Monday the 9th, and on
+    // Monday the 2nd, before the clocks went forward.
     const QDateTime opening(QDate(2026, 3, 13), QTime(13, 30), Qt::UTC);
-    QTest::newRow("a minute before the open: no rows, the reason")
-        << opening.addSecs(-60) << 1
+    const QDateTime weekOpening(QDate(2026, 3, 9), QTime(13, 30), Qt::UTC);
+    const QDateTime monthOpening(QDate(2026, 3, 2), QTime(14, 30), Qt::UTC);
+    QTest::newRow("day, a minute before the open: no rows, the reason")
+        << QuoteQuery::Daily << opening.addSecs(-60) << 1
         << QStringList{"IBM: New York has not opened a session yet today",
                        "MSFT: New York has not opened a session yet today"}
-        << QStringList() << 2;
+        << QString() << QStringList() << QString() << 2;
     // The stand-in's session opened at 172.40, between Woodie's pivot from
     // it and the 12th's high; its live prices come in one request for both.
-    QTest::newRow("after the open: the open from the live prices")
-        << opening.addSecs(2 * 3600) << 0 << QStringList() << QStringList{"IBM upper", "MSFT upper"} << 3;
+    // The pivot: (172.75 + 170.50 + 2 x 172.40) / 4.
+    QTest::newRow("day, after the open: the open from the live prices")
+        << QuoteQuery::Daily << opening.addSecs(2 * 3600) << 0 << QStringList() << "172.40"
+        << QStringList{"IBM upper", "MSFT upper"} << "IBM,day,2026-03-12,woodie-open,P,Pivot,172.013," << 3;
+    QTest::newRow("week, a minute before its first session: no rows, the reason")
+        << QuoteQuery::Weekly << weekOpening.addSecs(-60) << 1
+        << QStringList{"IBM: New York has not opened the week's first session yet",
+                       "MSFT: New York has not opened the week's first session yet"}
+        << QString() << QStringList() << QString() << 2;
+    // Today is the week's first session: its open is the live one, over
+    // the high of the week ending the 6th (145.79, low 136.13); the pivot
+    // (145.79 + 136.13 + 2 x 172.40) / 4.
+    QTest::newRow("week, in its first session: the open from the live prices")
+        << QuoteQuery::Weekly << weekOpening.addSecs(2 * 3600) << 0 << QStringList() << "172.40"
+        << QStringList{"IBM above-high", "MSFT above-high"} << "IBM,week,2026-03-06,woodie-open,P,Pivot,156.680,"
+        << 3;
+    // On Friday the week's open is Monday the 9th's, from its daily bar that
+    // came with the week's: (145.79 + 136.13 + 2 x 141.08) / 4 = 141.02.
+    QTest::newRow("week, on a later session: the first session's open from its bar")
+        << QuoteQuery::Weekly << opening.addSecs(2 * 3600) << 0 << QStringList() << "141.08"
+        << QStringList{"IBM upper", "MSFT upper"} << "IBM,week,2026-03-06,woodie-open,P,Pivot,141.020," << 2;
+    QTest::newRow("month, a minute before its first session: no rows, the reason")
+        << QuoteQuery::Monthly << monthOpening.addSecs(-60) << 1
+        << QStringList{"IBM: New York has not opened the month's first session yet",
+                       "MSFT: New York has not opened the month's first session yet"}
+        << QString() << QStringList() << QString() << 2;
+    // March opened on the 2nd at 141.43, under February's pivot from it:
+    // (153.29 + 137.88 + 2 x 141.43) / 4 = 143.5075.
+    QTest::newRow("month, on a later session: the first session's open from its bar")
+        << QuoteQuery::Monthly << opening.addSecs(2 * 3600) << 0 << QStringList() << "141.43"
+        << QStringList{"IBM lower", "MSFT lower"} << "IBM,month,2026-02-27,woodie-open,P,Pivot,143.50" << 2;
 }
 
-// --open today takes the session's open from the provider, for every
-// symbol at once, and only once the market has opened.
+// --open today takes the open of the coming session, week or month from the
+// provider, for every symbol at once, and only once it has opened: the
+// running session's from the live prices, an earlier first session's from
+// the daily bars the period's bar came with.
 void TestLevelsCommand::openToday()
 {
+    QFETCH(QuoteQuery::Period, period);
     QFETCH(QDateTime, at);
     QFETCH(int, status);
     QFETCH(QStringList, errors);
+    QFETCH(QString, open);
     QFETCH(QStringList, classes);
+    QFETCH(QString, pivotRow);
     QFETCH(int, requests);
+    const QString periodName = QStringList{"day", "week", "month"}.at(QuoteQuery::Periods.indexOf(period));
 
     standIn.clear();
     const Run done = run({QStringLiteral("--levels"), QStringLiteral("--method"), QStringLiteral("woodie-open"),
-                          QStringLiteral("--record"), QStringLiteral("--open"), QStringLiteral("today"),
-                          QStringLiteral("IBM"), QStringLiteral("MSFT")},
+                          QStringLiteral("--period"), periodName, QStringLiteral("--record"),
+                          QStringLiteral("--open"), QStringLiteral("today"), QStringLiteral("IBM"),
+                          QStringLiteral("MSFT")},
                          QLatin1String(ProviderStandIn::GoodKey), at);
     QCOMPARE(done.errors, errors);
     QCOMPARE(done.status, status);
@@ -298,10 +342,12 @@ void TestLevelsCommand::openToday()
             shown << symbolClass;
     }
     QCOMPARE(shown, classes);
-    if (status == 0) {
-        // The pivot from the open: (172.75 + 170.50 + 2 x 172.40) / 4.
-        QVERIFY2(done.out.contains(QLatin1String("IBM,day,2026-03-12,woodie-open,P,Pivot,172.013,")), qPrintable(done.out));
-    }
+    if (status != 0)
+        return;
+    QVERIFY2(done.out.contains(pivotRow), qPrintable(done.out));
+    const QString method = QStringLiteral("woodie-open");
+    QCOMPARE(lines.mid(1), expectedRows(script, QStringLiteral("IBM"), method, period, periodName, open, at)
+                               + expectedRows(script, QStringLiteral("MSFT"), method, period, periodName, open, at));
 }
 
 // Each provider's one request brings what its free tier gives: Alpha
@@ -460,8 +506,6 @@ void TestLevelsCommand::notUnderstood_data()
     QTest::newRow("open not a price") << QStringList{"--levels", "--open", "high", "IBM"} << "Unknown open 'high'.";
     QTest::newRow("typed open for two symbols") << QStringList{"--levels", "--open", "171", "IBM", "MSFT"}
                                                 << "--open PRICE takes one symbol.";
-    QTest::newRow("today's open for a week") << QStringList{"--levels", "--period", "week", "--open", "today", "IBM"}
-                                             << "--open today goes with --period day.";
     QTest::newRow("Woodie's open without an open") << QStringList{"--levels", "--method", "woodie-open", "IBM"}
                                                    << "woodie-open needs the session's open: --open PRICE or --open today.";
 }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+Q_DECLARE_METATYPE(QuoteQuery::Period)
+
 namespace {
 
 QDateTime newYork(const QDate &day, int hour)
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void levelsOnceAnsweredAgain();
     void openFromLivePrices_data();
     void openFromLivePrices();
+    void anotherMethod();
     void laptopSleeps();
 
 private:
@@ -60,8 +63,10 @@ void TestLevelWatch::initTestCase()
 void TestLevelWatch::init()
 {
     QDir(QuoteCache::defaultDirectory()).removeRecursively();
-    // The method a test chose is remembered; each starts on the default.
+    // The method and period a test chose are remembered; each starts on the
+    // defaults.
     Config::set(Config::BoardMethod, QStringLiteral("tallowick"));
+    Config::set(Config::BoardPeriod, LevelWatch::periodKey(QuoteQuery::Daily));
     standIn.clear();
 }
 
@@ -161,40 +166,92 @@ int requestsFor(const QStringList &requests, const QString &start)
 void TestLevelWatch::openFromLivePrices_data()
 {
     QTest::addColumn<QString>("method");
+    QTest::addColumn<QuoteQuery::Period>("period");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<int>("opened");
     QTest::addColumn<QString>("pivot");
 
     // The 12th: high 172.75, low 170.50, close 172.10; the session opened
     // at 172.40, between the pivot and that high.
-    QTest::newRow("Tallowick's levels from the close") << "tallowick" << "171.783";
-    QTest::newRow("Woodie's from the open: (172.75 + 170.50 + 2 x 172.40) / 4") << "woodie-open" << "172.013";
+    const QDate friday(2026, 3, 13);
+    QTest::newRow("Tallowick's levels from the close")
+        << "tallowick" << QuoteQuery::Daily << friday << "172.40" << int(LevelRecord::Upper) << "171.783";
+    QTest::newRow("Woodie's from the open: (172.75 + 170.50 + 2 x 172.40) / 4")
+        << "woodie-open" << QuoteQuery::Daily << friday << "172.40" << int(LevelRecord::Upper) << "172.013";
+    // The week ending the 6th: high 145.79, low 136.13, pivot 140.91. On
+    // Monday the 9th the week opens with the session, far over that high;
+    // on Friday its open is still Monday's, 141.08, from Monday's bar.
+    QTest::newRow("week, on its first session: today's open")
+        << "woodie-open" << QuoteQuery::Weekly << QDate(2026, 3, 9) << "172.40" << int(LevelRecord::AboveHigh)
+        << "156.680";
+    QTest::newRow("week, on a later session: its first session's open")
+        << "tallowick" << QuoteQuery::Weekly << friday << "141.08" << int(LevelRecord::Upper) << "140.910";
+    // February: high 153.29, low 137.88; March opened on the 2nd at 141.43,
+    // under Woodie's pivot from it: (153.29 + 137.88 + 2 x 141.43) / 4.
+    QTest::newRow("month, on a later session: its first session's open")
+        << "woodie-open" << QuoteQuery::Monthly << friday << "141.43" << int(LevelRecord::Lower) << "143.50";
 }
 
-// The session's open comes with the live prices the board asks for anyway:
+// The session's open comes with the live prices the board asks for anyway,
+// and a week's or month's first session's with the bars it asks for anyway:
 // the row's class of it, and Woodie's levels from it, with no request more.
 void TestLevelWatch::openFromLivePrices()
 {
     QFETCH(QString, method);
+    QFETCH(QuoteQuery::Period, period);
+    QFETCH(QDate, day);
+    QFETCH(QString, open);
+    QFETCH(int, opened);
     QFETCH(QString, pivot);
 
+    storeTable({QStringLiteral("IBM")});
+    const QDateTime now = newYork(day, 10);
+    QuoteService service;
+    service.setClock([now] { return now; });
+    service.use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
+    LevelWatch watch(&service, [now] { return now; });
+    watch.setMethod(method);
+    watch.setPeriod(period);
+    watch.setShown(true);
+    LevelBoardModel *rows = watch.model();
+    QTRY_COMPARE(int(rows->row(0).opened), opened);
+    QCOMPARE(rows->row(0).sessionOpen, open);
+    QTRY_VERIFY(!rows->row(0).levels.isEmpty());
+    QStringList levels;
+    for (const PivotLevel &level : rows->row(0).levels)
+        levels << level.key + QLatin1Char('=') + level.text;
+    QVERIFY2(levels.filter(QStringLiteral("P=") + pivot).size() == 1, qPrintable(levels.join(QLatin1Char(' '))));
+    const QStringList requests = standIn.requests();
+    QCOMPARE(requestsFor(requests, QStringLiteral("/tiingo/daily/IBM/")) + requestsFor(requests, QStringLiteral("/iex/")),
+             requests.size());
+}
+
+// Another method's levels and record come from the bars the quote service
+// keeps, not from a request: the rows hold no bars of their own.
+void TestLevelWatch::anotherMethod()
+{
     storeTable({QStringLiteral("IBM")});
     const QDateTime now = newYork(QDate(2026, 3, 13), 10);
     QuoteService service;
     service.setClock([now] { return now; });
     service.use(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey));
     LevelWatch watch(&service, [now] { return now; });
-    watch.setMethod(method);
+    watch.setMethod(QStringLiteral("tallowick"));
     watch.setShown(true);
     LevelBoardModel *rows = watch.model();
-    QTRY_COMPARE(rows->row(0).opened, LevelRecord::Upper);
-    QCOMPARE(rows->row(0).sessionOpen, QStringLiteral("172.40"));
     QTRY_VERIFY(!rows->row(0).levels.isEmpty());
+    const int asked = standIn.requests().size();
+
+    // The 12th: high 172.75, low 170.50, close 172.10.
+    watch.setMethod(QStringLiteral("classic"));
     QStringList levels;
     for (const PivotLevel &level : rows->row(0).levels)
         levels << level.key + QLatin1Char('=') + level.text;
-    QVERIFY2(levels.contains(QStringLiteral("P=") + pivot), qPrintable(levels.join(QLatin1Char(' '))));
-    const QStringList requests = standIn.requests();
-    QCOMPARE(requestsFor(requests, QStringLiteral("/tiingo/daily/IBM/")) + requestsFor(requests, QStringLiteral("/iex/")),
-             requests.size());
+    QVERIFY2(levels.contains(QStringLiteral("R4=178.533")), qPrintable(levels.join(QLatin1Char(' '))));
+    QVERIFY(rows->row(0).record.sessions() > 0);
+    QCOMPARE(rows->row(0).record.levels().first().key, QStringLiteral("R4"));
+    QCOMPARE(standIn.requests().size(), asked);
 }
 
 // The provider refuses the session's first requests ("too many requests"

@@ -602,28 +602,42 @@ void TestMethodsPage::levelSheet()
 
 void TestMethodsPage::givenTheOpen_data()
 {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("sessions");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<int>("given");
     QTest::addColumn<QString>("caseLine");
     QTest::addColumn<bool>("few");
 
-    QTest::newRow("above the high") << "above-high" << 31
+    const QString day = QStringLiteral("Day of 2026-03-12");
+    QTest::newRow("above the high") << day << "250" << "above-high" << 31
                                     << "Opened above yesterday's high (31 of 250 sessions)" << false;
-    QTest::newRow("upper, few") << "upper" << 19
+    QTest::newRow("upper, few") << day << "250" << "upper" << 19
                                 << "Opened between the pivot and yesterday's high (19 of 250 sessions, few)" << true;
-    QTest::newRow("lower, just not few") << "lower" << 20
+    QTest::newRow("lower, just not few") << day << "250" << "lower" << 20
                                          << "Opened between yesterday's low and the pivot (20 of 250 sessions)" << false;
-    QTest::newRow("below the low") << "below-low" << 1
+    QTest::newRow("below the low") << day << "250" << "below-low" << 1
                                    << "Opened below yesterday's low (1 of 250 sessions, few)" << true;
+    // A week's or a month's open is against the last week's or month's bar.
+    QTest::newRow("week, above the high") << "Week ending 2026-03-06" << "52" << "above-high" << 8
+                                          << "Opened above last week's high (8 of 52 weeks, few)" << true;
+    QTest::newRow("week, upper") << "Week ending 2026-03-06" << "52" << "upper" << 21
+                                 << "Opened between the pivot and last week's high (21 of 52 weeks)" << false;
+    QTest::newRow("month, lower") << "Month ending 2026-02-27" << "24" << "lower" << 9
+                                  << "Opened between last month's low and the pivot (9 of 24 months, few)" << true;
+    QTest::newRow("month, below the low") << "Month ending 2026-02-27" << "24" << "below-low" << 2
+                                          << "Opened below last month's low (2 of 24 months, few)" << true;
 }
 
-// Once the session has opened, the record as the gateway brings it names
-// the open's class and the sessions of that class: the case line says it
-// in a trader's words, two more columns give those sessions' shares,
-// greyed where they are few, and the export has them as the command line
-// writes them.
+// Once the session (week, month) has opened, the record as the gateway
+// brings it names the open's class and the sessions of that class: the
+// case line says it in a trader's words, two more columns give those
+// sessions' shares, greyed where they are few, and the export has them as
+// the command line writes them.
 void TestMethodsPage::givenTheOpen()
 {
+    QFETCH(QString, source);
+    QFETCH(QString, sessions);
     QFETCH(QString, opened);
     QFETCH(int, given);
     QFETCH(QString, caseLine);
@@ -635,11 +649,11 @@ void TestMethodsPage::givenTheOpen()
     enter("L", QStringLiteral("170.50"));
     enter("C", QStringLiteral("172.10"));
     eval(frame(), QStringLiteral(
-        "showSource('Day of 2026-03-12');"
-        "shownRecord = { line: 'Record of 250 days, 2025-03-13 to 2026-03-12', sessions: '250', open: '173.40',"
+        "showSource('%3');"
+        "shownRecord = { line: 'Record of %4', sessions: '%4', open: '173.40',"
         "  methods: { fibonacci: { R1: { reached: '51.2', held: '40.6', givenReached: '68.8', givenHeld: '' } } },"
         "  given: { fibonacci: { opened: '%1', sessions: %2 } } };"
-        "showLevels();").arg(opened).arg(given));
+        "showLevels();").arg(opened).arg(given).arg(source, sessions));
 
     QCOMPARE(frame()->findFirstElement(QStringLiteral("#caseLine")).toPlainText(), caseLine);
     QStringList head;
@@ -658,8 +672,8 @@ void TestMethodsPage::givenTheOpen()
     QCOMPARE(sheet->rows.header().mid(7), QStringList({"reached", "held", "sessions", "open_class",
                                                        "given_sessions", "given_reached", "given_held"}));
     QCOMPARE(sheet->rows.rows().value(2).mid(4), QStringList({"R1", "First Resistance", "172.643", "51.2", "40.6",
-                                                              "250", opened, QString::number(given), "68.8", ""}));
-    QCOMPARE(sheet->session, QStringLiteral("Day of 2026-03-12; ") + caseLine);
+                                                              sessions, opened, QString::number(given), "68.8", ""}));
+    QCOMPARE(sheet->session, source + QStringLiteral("; ") + caseLine);
 
     // Typed prices are no longer the fetched bar's, nor is the open given.
     TestSupport::typeInto(view, frame(), QStringLiteral("#C"), QStringLiteral("1"));

@@ -5,6 +5,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(QuoteQuery::Period)
+Q_DECLARE_METATYPE(PeriodAggregator::OpenSource)
 
 namespace {
 
@@ -43,6 +44,8 @@ class TestPeriodAggregator : public QObject
 private Q_SLOTS:
     void bar_data();
     void bar();
+    void comingOpen_data();
+    void comingOpen();
 };
 
 void TestPeriodAggregator::bar_data()
@@ -96,6 +99,57 @@ void TestPeriodAggregator::bar()
 
     const QList<PriceBar> history = Sessions.mid(0, oldestKept);
     QCOMPARE(barText(PeriodAggregator(period, ExchangeMarket::of(ExchangeHours::NewYork), QString()).bar(history, now)), expected);
+}
+
+void TestPeriodAggregator::comingOpen_data()
+{
+    QTest::addColumn<QuoteQuery::Period>("period");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<int>("newestDropped");
+    QTest::addColumn<PeriodAggregator::OpenSource>("source");
+    QTest::addColumn<QString>("open");
+
+    const auto notOpened = PeriodAggregator::NotOpened;
+    const auto live = PeriodAggregator::LiveOpen;
+    const auto daily = PeriodAggregator::DailyBarOpen;
+    QTest::newRow("day, in the session: today's, live") << QuoteQuery::Daily << newYork(3, 4, 11) << 0 << live << "114.00";
+    QTest::newRow("day, after the close: the next session's, not yet")
+        << QuoteQuery::Daily << newYork(3, 4, 16, 1) << 0 << notOpened << "";
+    QTest::newRow("week, Monday before the open: not yet")
+        << QuoteQuery::Weekly << newYork(3, 2, 9, 29) << 0 << notOpened << "";
+    QTest::newRow("week, Monday in the session: live") << QuoteQuery::Weekly << newYork(3, 2, 9, 31) << 0 << live
+                                                       << "110.00";
+    QTest::newRow("week, Monday after the close: its bar")
+        << QuoteQuery::Weekly << newYork(3, 2, 16, 30) << 0 << daily << "110.00";
+    QTest::newRow("week, mid-week: Monday's bar") << QuoteQuery::Weekly << newYork(3, 4, 11) << 0 << daily << "110.00";
+    QTest::newRow("week, mid-week, Monday's bar missing")
+        << QuoteQuery::Weekly << newYork(3, 4, 11) << 3 << daily << "";
+    QTest::newRow("week after a Monday holiday, Tuesday: live")
+        << QuoteQuery::Weekly << newYork(2, 17, 11) << 0 << live << "97.50";
+    QTest::newRow("week after a Monday holiday, Wednesday: Tuesday's bar")
+        << QuoteQuery::Weekly << newYork(2, 18, 11) << 0 << daily << "97.50";
+    QTest::newRow("week, Saturday: the next week's, not yet")
+        << QuoteQuery::Weekly << newYork(2, 28, 12) << 0 << notOpened << "";
+    QTest::newRow("month ended on a Friday, that evening: not yet")
+        << QuoteQuery::Monthly << newYork(2, 27, 16, 1) << 0 << notOpened << "";
+    QTest::newRow("month, its third session: its first's bar")
+        << QuoteQuery::Monthly << newYork(3, 4, 11) << 0 << daily << "110.00";
+}
+
+// The open of the period the levels are drawn for is its first session's,
+// told by the market's sessions, not by the calendar.
+void TestPeriodAggregator::comingOpen()
+{
+    QFETCH(QuoteQuery::Period, period);
+    QFETCH(QDateTime, now);
+    QFETCH(int, newestDropped);
+    QFETCH(PeriodAggregator::OpenSource, source);
+    QFETCH(QString, open);
+
+    const PeriodAggregator aggregator(period, ExchangeMarket::of(ExchangeHours::NewYork), QString());
+    QCOMPARE(aggregator.openSource(now), source);
+    if (source != PeriodAggregator::NotOpened)
+        QCOMPARE(aggregator.comingOpen(Sessions.mid(newestDropped), now), open);
 }
 
 QTEST_GUILESS_MAIN(TestPeriodAggregator)

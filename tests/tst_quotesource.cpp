@@ -88,6 +88,8 @@ private Q_SLOTS:
     void provisionalMessage();
     void missingKey_data();
     void missingKey();
+    void givenTheOpen_data();
+    void givenTheOpen();
 
 private:
     QWebFrame *calcFrame() const;
@@ -710,6 +712,56 @@ void TestQuoteSource::missingKey()
     QVERIFY2(link->text().contains(QStringLiteral("href=\"%1\"").arg(keyPage)), qPrintable(link->text()));
     QCOMPARE(dialog->focusWidget(), keyEdit);
     dialog->reject();
+}
+
+void TestQuoteSource::givenTheOpen_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QDateTime>("now");
+    // The record's open and Tallowick's class of it, "|" where none is given.
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("requests");
+
+    // Pivots: the 12th's 171.783 (high 172.75); the week ending the 6th's
+    // 140.91 (high 145.79); February's 144.57 (low 137.88). The session
+    // opens at 172.40 in the stand-in's live prices; Monday the 9th opened
+    // at 141.08, Monday the 2nd at 141.43.
+    const QDateTime friday(QDate(2026, 3, 13), QTime(10, 0), QTimeZone(QByteArrayLiteral("America/New_York")));
+    const QDateTime monday(QDate(2026, 3, 9), QTime(10, 0), QTimeZone(QByteArrayLiteral("America/New_York")));
+    const QDateTime monthStart(QDate(2026, 3, 2), QTime(9, 29), QTimeZone(QByteArrayLiteral("America/New_York")));
+    QTest::newRow("day, before the open: nothing given") << "d" << friday.addSecs(-31 * 60) << "|" << 1;
+    QTest::newRow("day, after the open: today's, one request more") << "d" << friday << "172.40|upper" << 2;
+    QTest::newRow("week, on its first session: today's, one request more")
+        << "w" << monday << "172.40|above-high" << 2;
+    QTest::newRow("week, on a later session: its first session's, from the bars")
+        << "w" << friday << "141.08|upper" << 1;
+    QTest::newRow("month, before its first session: nothing given") << "m" << monthStart << "|" << 1;
+    QTest::newRow("month, on a later session: its first session's, from the bars")
+        << "m" << friday << "141.43|lower" << 1;
+}
+
+// The methods page's request with the record gets the record given the open
+// of the session, week or month its levels are for, once that has opened,
+// with at most one request more than the bars'.
+void TestQuoteSource::givenTheOpen()
+{
+    QFETCH(QString, period);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, opened);
+    QFETCH(int, requests);
+
+    choose(QStringLiteral("tiingo"), QLatin1String(ProviderStandIn::GoodKey), now);
+    const QString given = eval(calcFrame(), QStringLiteral(
+        "(function () {"
+        "  var record = requestQuote('IBM', '%1', true).getElementsByTagName('record')[0];"
+        "  var methods = record.getElementsByTagName('method');"
+        "  for (var i = 0; i < methods.length; ++i) {"
+        "    if (methods[i].getAttribute('key') == 'tallowick')"
+        "      return (record.getAttribute('open') || '') + '|' + (methods[i].getAttribute('opened') || '');"
+        "  }"
+        "})()").arg(period)).toString();
+    QCOMPARE(given, opened);
+    QCOMPARE(standIn.requests().size(), requests);
 }
 
 QTEST_MAIN(TestQuoteSource)

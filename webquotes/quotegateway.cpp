@@ -27,12 +27,13 @@ void QuoteGateway::setClassifier(const Classifier &newClassifier)
     classifier = newClassifier;
 }
 
-// One request more than the bar's, and only once the market has opened.
+// At most one request more than the bar's, and only once the session, week
+// or month the levels are for has opened.
 QuoteReply::Opened QuoteGateway::openedFor(const QuoteQuery &query, const PriceBar &last,
                                            const QuoteReply::Records &records) const
 {
     QuoteReply::Opened opened;
-    if (!classifier || records.isEmpty() || query.period() != QuoteQuery::Daily)
+    if (!classifier || records.isEmpty())
         return opened;
     opened.open = service->sessionOpen(query);
     if (opened.open.isEmpty())

@@ -55,13 +55,31 @@ var periodSessions = {
 // key; null while the prices shown are not fetched ones, or came without.
 var shownRecord = null;
 
-// Where today opened, as the case line says it: against the bar before and
-// the method's pivot, by the record's class.
+// Where the session, week or month opened, as the case line says it:
+// against the bar before and the method's pivot, by the record's class;
+// and what the line counts.
 var openCases = {
-	"above-high": "Opened above yesterday's high",
-	upper: "Opened between the pivot and yesterday's high",
-	lower: "Opened between yesterday's low and the pivot",
-	"below-low": "Opened below yesterday's low"
+	d: {
+		"above-high": "Opened above yesterday's high",
+		upper: "Opened between the pivot and yesterday's high",
+		lower: "Opened between yesterday's low and the pivot",
+		"below-low": "Opened below yesterday's low",
+		counted: "sessions"
+	},
+	w: {
+		"above-high": "Opened above last week's high",
+		upper: "Opened between the pivot and last week's high",
+		lower: "Opened between last week's low and the pivot",
+		"below-low": "Opened below last week's low",
+		counted: "weeks"
+	},
+	m: {
+		"above-high": "Opened above last month's high",
+		upper: "Opened between the pivot and last month's high",
+		lower: "Opened between last month's low and the pivot",
+		"below-low": "Opened below last month's low",
+		counted: "months"
+	}
 };
 
 // Fewer sessions of today's class than this say little: their figures
@@ -224,8 +242,8 @@ function restoreChoice(id, known) {
 		document.getElementById(id).value = stored;
 }
 
-// Today's open, once the session after the fetched bar has opened; empty
-// before, and for typed prices.
+// The open of the session, week or month after the fetched bar, once it has
+// opened; empty before, and for typed prices.
 function sessionOpen() {
 	return shownRecord && shownRecord.open || "";
 }
@@ -273,8 +291,9 @@ function showLevels() {
 	document.getElementById("headingHint").style.display = given ? "none" : "";
 }
 
-// Where today opened for the method and how many sessions opened so, once
-// the session has opened; nothing before, or for typed prices.
+// Where the coming session, week or month opened for the method and how
+// many of the record's opened so, once it has opened; nothing before, or
+// for typed prices.
 function givenOf(method) {
 	return shownRecord && shownRecord.given ? shownRecord.given[method] : undefined;
 }
@@ -289,10 +308,12 @@ function missingOpen(method, open) {
 	return "";
 }
 
-// "Opened above yesterday's high (31 of 250 sessions)", and few marked.
+// "Opened above yesterday's high (31 of 250 sessions)", "Opened above last
+// week's high (8 of 52 weeks)", and few marked.
 function caseLine(given) {
-	return openCases[given.opened] + " (" + given.sessions + " of " + shownRecord.sessions
-		+ " sessions" + (given.sessions < fewSessions ? ", few" : "") + ")";
+	var cases = openCases[shownSource().period];
+	return cases[given.opened] + " (" + given.sessions + " of " + shownRecord.sessions
+		+ " " + cases.counted + (given.sessions < fewSessions ? ", few" : "") + ")";
 }
 
 // The link to the level chart, over the level names beside the record's
