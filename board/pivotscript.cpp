@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QJSValueIterator>
+#include <QtNumeric>
 
 namespace {
 
@@ -11,38 +12,63 @@ const char *const Scripts[] = {":/full_version/html/full_version/js/functions.js
                                ":/full_version/html/full_version/js/methods.js"};
 
 // pivotLevels() over many bars for several methods in one call: a call into
-// the script costs far more than a turn of its loop, and the bars' prices
-// are made the script's own strings once for all the methods. The levels
-// come back as doubles, for the keys of order each method draws (it draws
-// the same from every bar with the prices it needs), NaN where it drew none.
-// s holds the open of the session after each bar, for the methods that take
-// it. Each price is read once, for all the methods.
-const char SeriesScript[] = R"((function (methods, opens, highs, lows, closes, nextOpens, order) {
-    var o = [], h = [], l = [], c = [], s = [];
-    for (var i = 0; i < opens.length; ++i) {
-        o.push(readPrice(opens[i]));
-        h.push(readPrice(highs[i]));
-        l.push(readPrice(lows[i]));
-        c.push(readPrice(closes[i]));
-        s.push(readPrice(i < nextOpens.length ? nextOpens[i] : ""));
-    }
-    var drawn = [];
-    for (var m = 0; m < methods.length; ++m) {
-        var method = methods[m];
-        var first = pivotLevels(method, o[0], h[0], l[0], c[0], s[0]);
-        var keys = order.filter(function (key) { return first.hasOwnProperty(key); });
-        var values = new Float64Array(o.length * keys.length);
-        for (var i = 0; i < o.length; ++i) {
-            var levels = pivotLevels(method, o[i], h[i], l[i], c[i], s[i]);
-            for (var k = 0; k < keys.length; ++k) {
-                var value = levels[keys[k]];
-                values[i * keys.length + k] = value === undefined ? NaN : value;
-            }
+// the script costs far more than a turn of its loop, and each bar's prices
+// are read once for all the methods, which then draw from them through the
+// page's levelFormulas after the same checks. numbers holds count opens,
+// highs, lows and closes of the bars, then the opens of the sessions after
+// them (for the methods that take it), NaN where the price is left to
+// readPrice() as the text of the same place in texts. The levels come back
+// as doubles, for the keys of order each method draws (it draws the same
+// from every bar with the prices it needs), NaN where it drew none.
+//
+// Each set of keys has a picker of its own, made once from the page's
+// levelOrder and kept: taking the levels by fixed names is several times
+// faster than by keys held in variables.
+const char SeriesScript[] = R"((function () {
+    var pickers = {};
+    function pickerOf(keys) {
+        var name = keys.join(" ");
+        if (!pickers.hasOwnProperty(name)) {
+            var body = "";
+            for (var k = 0; k < keys.length; ++k)
+                body += "values[at + " + k + "] = levels[" + JSON.stringify(keys[k]) + "];\n";
+            pickers[name] = new Function("levels", "values", "at", body);
         }
-        drawn.push({ keys: keys, values: values.buffer });
+        return pickers[name];
     }
-    return drawn;
-}))";
+    return function (methods, count, numbers, texts, order) {
+        var read = new Float64Array(numbers);
+        function price(j) {
+            var number = read[j];
+            return number === number ? number : readPrice(texts[j]);
+        }
+        var o = [], h = [], l = [], c = [], s = [], ok = [];
+        for (var i = 0; i < count; ++i) {
+            o.push(price(i));
+            h.push(price(count + i));
+            l.push(price(2 * count + i));
+            c.push(price(3 * count + i));
+            s.push(price(4 * count + i));
+            ok.push(drawable(h[i], l[i], c[i]));
+        }
+        var drawn = [];
+        for (var m = 0; m < methods.length; ++m) {
+            var method = methods[m];
+            var formula = levelFormulas[method];
+            var first = pivotLevels(method, o[0], h[0], l[0], c[0], s[0]);
+            var keys = order.filter(function (key) { return first.hasOwnProperty(key); });
+            var pick = pickerOf(keys);
+            var values = new Float64Array(o.length * keys.length);
+            // A method the page does not have draws no keys.
+            for (var i = 0; keys.length > 0 && i < o.length; ++i) {
+                // A Float64Array holds a level not drawn as NaN.
+                pick(ok[i] ? formula(o[i], h[i], l[i], c[i], s[i]) : {}, values, i * keys.length);
+            }
+            drawn.push({ keys: keys, values: values.buffer });
+        }
+        return drawn;
+    };
+})())";
 
 }
 
@@ -112,18 +138,30 @@ QList<LevelSeries> PivotScript::series(const QStringList &methods, const QList<P
     QList<LevelSeries> all;
     if (bars.isEmpty())
         return all;
-    QStringList prices[4];
-    for (const PriceBar &bar : bars) {
-        prices[0] << bar.open;
-        prices[1] << bar.high;
-        prices[2] << bar.low;
-        prices[3] << bar.close;
+    // The bars' opens, highs, lows and closes, then the sessions' opens: the
+    // plainly written as numbers, which readPrice() reads to the same
+    // doubles, pass into the script far cheaper than texts and spare it the
+    // reading.
+    const int count = bars.size();
+    QByteArray numbers(5 * count * int(sizeof(double)), Qt::Uninitialized);
+    double *number = reinterpret_cast<double *>(numbers.data());
+    QVariantMap texts;
+    const auto put = [&](int at, const QString &text) {
+        if (!PriceBar::plainNumber(text, number + at)) {
+            number[at] = qQNaN();
+            texts.insert(QString::number(at), text);
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        put(i, bars.at(i).open);
+        put(count + i, bars.at(i).high);
+        put(2 * count + i, bars.at(i).low);
+        put(3 * count + i, bars.at(i).close);
+        put(4 * count + i, sessionOpens.value(i));
     }
     QJSEngine &js = script();
-    const QJSValue drawn = seriesFunction.call({js.toScriptValue(methods), js.toScriptValue(prices[0]),
-                                                js.toScriptValue(prices[1]), js.toScriptValue(prices[2]),
-                                                js.toScriptValue(prices[3]), js.toScriptValue(sessionOpens),
-                                                global("levelOrder")});
+    const QJSValue drawn = seriesFunction.call({js.toScriptValue(methods), count, js.toScriptValue(numbers),
+                                                js.toScriptValue(texts), global("levelOrder")});
     for (int m = 0; m < methods.size(); ++m) {
         const QJSValue one = drawn.property(quint32(m));
         const QByteArray values = js.fromScriptValue<QByteArray>(one.property(QStringLiteral("values")));

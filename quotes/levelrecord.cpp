@@ -6,24 +6,24 @@
 
 namespace {
 
-// A session's prices as numbers; the texts are those the page reads.
-struct Session
+bool reaches(const LevelRecord::Prices &session, double level)
 {
-    double open = 0, high = 0, low = 0, close = 0;
+    return session.low <= level && level <= session.high;
+}
 
-    static Session of(const PriceBar &bar)
-    {
-        return {bar.open.toDouble(), bar.high.toDouble(), bar.low.toDouble(), bar.close.toDouble()};
-    }
+// Opened and closed on one side of the level, never at it.
+bool holds(const LevelRecord::Prices &session, double level)
+{
+    return (session.open < level && session.close < level)
+           || (session.open > level && session.close > level);
+}
 
-    bool reaches(double level) const { return low <= level && level <= high; }
-    // Opened and closed on one side of the level, never at it.
-    bool holds(double level) const
-    {
-        return (open < level && close < level) || (open > level && close > level);
-    }
-};
+}
 
+LevelRecord::Prices LevelRecord::Prices::of(const PriceBar &bar)
+{
+    return {PriceBar::number(bar.open), PriceBar::number(bar.high), PriceBar::number(bar.low),
+            PriceBar::number(bar.close)};
 }
 
 int LevelRecord::longest(QuoteQuery::Period period)
@@ -59,6 +59,12 @@ LevelRecord::Window LevelRecord::window(const QList<PriceBar> &history, const Qu
         }
         later = plausible;
     }
+    counted.beforePrices.reserve(counted.before.size());
+    for (const PriceBar &bar : qAsConst(counted.before))
+        counted.beforePrices.append(Prices::of(bar));
+    counted.sessionPrices.reserve(counted.sessions.size());
+    for (const PriceBar &bar : qAsConst(counted.sessions))
+        counted.sessionPrices.append(Prices::of(bar));
     if (!counted.before.isEmpty())
         counted.first = query.instrument().market().sessionAfter(counted.before.first().date);
     return counted;
@@ -85,14 +91,12 @@ LevelRecord::LevelRecord(const Window &window, const LevelSeries &series)
     to = window.sessions.last().date;
     const int width = series.keys.size();
     const int pivot = series.keys.indexOf(QStringLiteral("P"));
-    QVector<Session> tried;
+    const QVector<Prices> &tried = window.sessionPrices;
     QVector<OpenClass> opened;
-    tried.reserve(counted);
     opened.reserve(counted);
     for (int i = 0; i < counted; ++i) {
-        tried.append(Session::of(window.sessions.at(i)));
         const double p = pivot < 0 ? qQNaN() : series.values.value(i * width + pivot, qQNaN());
-        opened.append(classOf(tried.last().open, window.before.at(i), p));
+        opened.append(classOf(tried.at(i).open, window.beforePrices.at(i), p));
         if (opened.last() != Unclassed)
             ++given[opened.last()];
     }
@@ -102,9 +106,9 @@ LevelRecord::LevelRecord(const Window &window, const LevelSeries &series)
         for (int i = 0; i < counted; ++i) {
             const double value = series.values.value(i * width + k, qQNaN());
             drawn = drawn || !qIsNaN(value);
-            if (!tried.at(i).reaches(value))
+            if (!reaches(tried.at(i), value))
                 continue;
-            const int held = tried.at(i).holds(value) ? 1 : 0;
+            const int held = holds(tried.at(i), value) ? 1 : 0;
             ++level.reached;
             level.held += held;
             if (opened.at(i) != Unclassed) {
@@ -144,18 +148,25 @@ QString LevelRecord::percent(int count, int all)
     if (all <= 0)
         return QString();
     const qint64 tenths = (2000 * qint64(count) + all) / (2 * qint64(all));
-    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+    // Written straight: the pages' records ask for thousands of these.
+    QString text = QString::number(tenths / 10);
+    text += QLatin1Char('.');
+    text += QLatin1Char(char('0' + tenths % 10));
+    return text;
 }
 
 LevelRecord::OpenClass LevelRecord::classOf(double open, const PriceBar &before, double pivot)
 {
-    const double high = before.high.toDouble();
-    const double low = before.low.toDouble();
+    return classOf(open, Prices::of(before), pivot);
+}
+
+LevelRecord::OpenClass LevelRecord::classOf(double open, const Prices &before, double pivot)
+{
     if (qIsNaN(open) || qIsNaN(pivot))
         return Unclassed;
-    if (open > high)
+    if (open > before.high)
         return AboveHigh;
-    if (open < low)
+    if (open < before.low)
         return BelowLow;
     return open >= pivot ? Upper : Lower;
 }

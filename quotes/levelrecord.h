@@ -42,6 +42,14 @@ public:
     // Fewer sessions of a class than this are few: their figures say little.
     static const int FewSessions = 20;
 
+    // A bar's prices as numbers; the texts are those the page reads.
+    struct Prices
+    {
+        double open = 0, high = 0, low = 0, close = 0;
+
+        static Prices of(const PriceBar &bar);
+    };
+
     // The sessions a record of a period counts in a history, oldest first,
     // and the bar before each, whose levels are tried against it: the same
     // for every method.
@@ -50,6 +58,9 @@ public:
         QuoteQuery::Period period = QuoteQuery::Daily;
         QList<PriceBar> before;
         QList<PriceBar> sessions;
+        // Their prices, read once for all the methods.
+        QVector<Prices> beforePrices;
+        QVector<Prices> sessionPrices;
         // The first session of the first period counted.
         QDate first;
 
@@ -107,6 +118,7 @@ public:
     // Where a session with this open opened, against the session before it
     // and the pivot drawn for it; Unclassed where either is not a number.
     static OpenClass classOf(double open, const PriceBar &before, double pivot);
+    static OpenClass classOf(double open, const Prices &before, double pivot);
     // As the command line writes it: "above-high", "upper", "lower",
     // "below-low"; empty for Unclassed.
     static QString className(OpenClass openClass);

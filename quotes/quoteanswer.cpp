@@ -8,6 +8,11 @@ namespace {
 // Beyond this a price is no share's: a reading gone wrong.
 const double MaxPrice = 1e9;
 
+// Powers of ten, each exactly a double, up to the plain numbers' digits.
+const double Tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+const int PlainDigits = 15;
+
 }
 
 bool PriceBar::operator==(const PriceBar &other) const
@@ -21,12 +26,46 @@ bool PriceBar::isPlausible() const
 {
     const auto price = [](const QString &text) {
         bool ok = false;
-        const double value = text.toDouble(&ok);
+        const double value = number(text, &ok);
         return ok && value > 0 && value <= MaxPrice ? value : qQNaN();
     };
     const double first = price(open), top = price(high), bottom = price(low), last = price(close);
     // A missing price is NaN, which fails every comparison.
     return date.isValid() && bottom <= first && bottom <= last && first <= top && last <= top;
+}
+
+double PriceBar::number(const QString &text, bool *ok)
+{
+    double value = 0;
+    if (!plainNumber(text, &value))
+        return text.toDouble(ok);
+    if (ok)
+        *ok = true;
+    return value;
+}
+
+// The digits make an integer below 2^53 and the power of ten is exact, so
+// the division's one rounding gives the double nearest to the decimal.
+bool PriceBar::plainNumber(const QString &text, double *value)
+{
+    qint64 digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('.') && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && count < PlainDigits) {
+            digits = 10 * digits + (c.unicode() - '0');
+            ++count;
+            decimals += decimals < 0 ? 0 : 1;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || decimals == 0)
+        return false;
+    *value = double(digits) / Tens[qMax(decimals, 0)];
+    return true;
 }
 
 QString describe(QuoteFailure failure)

@@ -19,6 +19,14 @@ struct PriceBar
     // Prices a session can have: all there, 0 < low <= open, close <= high,
     // and small enough to show as written.
     bool isPlausible() const;
+
+    // A price's text as a number, as QString::toDouble() reads it (ok false
+    // where it reads none); a plainly written one without that cost.
+    static double number(const QString &text, bool *ok = nullptr);
+    // Whether the text is plainly a decimal of at most 15 digits ("171.25"),
+    // and then its value: the double nearest to it, which every correctly
+    // rounding reading gives (QString::toDouble(), the scripts' parseFloat()).
+    static bool plainNumber(const QString &text, double *value);
 };
 
 // How long a provider has to answer a request.

@@ -32,10 +32,32 @@ QJsonArray row(const PriceBar &bar)
     return {bar.date.toString(Qt::ISODate), bar.open, bar.high, bar.low, bar.close};
 }
 
+// A date as row() writes it ("2026-03-13") read from its digits: a history
+// holds hundreds, and QDate::fromString() takes several times longer; any
+// other text is left to it.
+QDate dateOf(const QString &text)
+{
+    const auto digits = [&text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const int digit = text.at(i).unicode() - '0';
+            if (digit < 0 || digit > 9)
+                return -1;
+            value = 10 * value + digit;
+        }
+        return value;
+    };
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QDate::fromString(text, Qt::ISODate);
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    return year < 0 || month < 0 || day < 0 ? QDate::fromString(text, Qt::ISODate)
+                                            : QDate(year, month, day);
+}
+
 PriceBar barOf(const QJsonArray &row)
 {
-    return {QDate::fromString(row.at(0).toString(), Qt::ISODate), row.at(1).toString(),
-            row.at(2).toString(), row.at(3).toString(), row.at(4).toString()};
+    return {dateOf(row.at(0).toString()), row.at(1).toString(), row.at(2).toString(),
+            row.at(3).toString(), row.at(4).toString()};
 }
 
 void write(const QString &path, const QJsonObject &entry)

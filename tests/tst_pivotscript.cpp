@@ -103,6 +103,8 @@ void TestPivotScript::levelsOfThePage_data()
         {"up day", {QDate(2026, 3, 12), "171.00", "172.75", "170.50", "172.10"}},
         {"down day, pasted with a comma", {QDate(2026, 3, 12), "1,250.5", "1,260.25", "1,198", "1,201.75"}},
         {"no open", {QDate(2026, 3, 12), "", "12.5", "11.75", "12.05"}},
+        {"no high", {QDate(2026, 3, 12), "12", "n/a", "11.75", "12.05"}},
+        {"texts read as far as they are numbers", {QDate(2026, 3, 12), "12.5.3", " 13", "11.75 USD", "12."}},
     };
     for (const auto &method : script.methods()) {
         for (const auto &bar : bars)
@@ -123,11 +125,13 @@ void TestPivotScript::levelsOfThePage()
         .arg(method, bar.open, bar.high, bar.low, bar.close)).toStringList();
     QCOMPARE(named(script.levels(method, bar, 3)), shown);
 
-    // The records take the same numbers, many bars at a time.
+    // The records take the same numbers, many bars at a time, with the open
+    // of the session after each for the methods that take it.
     const PriceBar other{QDate(2026, 3, 11), "168.00", "170.25", "167.50", "169.90"};
-    const LevelSeries series = script.series(method, {other, bar});
-    QCOMPARE(exactly(series, 0), exactly(script.levels(method, other, 3)));
-    QCOMPARE(exactly(series, 1), exactly(script.levels(method, bar, 3)));
+    const QStringList opens{"171.35", "1,201.5"};
+    const LevelSeries series = script.series(method, {other, bar}, opens);
+    QCOMPARE(exactly(series, 0), exactly(script.levels(method, other, 3, opens.at(0))));
+    QCOMPARE(exactly(series, 1), exactly(script.levels(method, bar, 3, opens.at(1))));
 }
 
 QTEST_MAIN(TestPivotScript)

@@ -105,52 +105,74 @@ var storageKeys = {
 // before; sessionOpen is the open of the session the levels are for, which
 // only "woodie-open" takes.
 function pivotLevels(method, open, high, low, close, sessionOpen) {
-	var O = readPrice(open);
 	var H = readPrice(high);
 	var L = readPrice(low);
 	var C = readPrice(close);
-	if (isNaN(H) || isNaN(L) || isNaN(C))
+	if (!drawable(H, L, C) || !levelFormulas.hasOwnProperty(method))
 		return {};
-	var range = H - L;
-	var P = (H + L + C) / 3;
+	return levelFormulas[method](readPrice(open), H, L, C, readPrice(sessionOpen));
+}
 
-	switch (method) {
-	case "tallowick":
+// Whether a bar's high, low and close, as read, are numbers: every method
+// needs all three.
+function drawable(H, L, C) {
+	return !(isNaN(H) || isNaN(L) || isNaN(C));
+}
+
+// pivotLevels() of each method from the prices as read, the high, low and
+// close numbers: the open O of the session before and the session's own S
+// may not be. The level records call these straight, thousands of times,
+// with each bar's prices read once for all the methods.
+var levelFormulas = {
+	tallowick: function (O, H, L, C, S) {
 		var floor = floorLevels(H, L, C);
 		return { R2: floor.G, R1: floor.E, SR: floor.K, P: floor.D, SS: floor.L,
 			S1: floor.F, S2: floor.H, S3: floor.I };
-	case "traditional":
+	},
+	traditional: function (O, H, L, C, S) {
+		var P = (H + L + C) / 3;
 		var levels = floorTraderLevels(H, L, P);
 		levels.R5 = 4 * P + (H - 4 * L);
 		levels.R4 = 3 * P + (H - 3 * L);
 		levels.S4 = 3 * P - (3 * H - L);
 		levels.S5 = 4 * P - (4 * H - L);
 		return levels;
-	case "classic":
+	},
+	classic: function (O, H, L, C, S) {
+		var range = H - L;
+		var P = (H + L + C) / 3;
 		return { R4: P + 3 * range, R3: P + 2 * range, R2: P + range, R1: 2 * P - L, P: P,
 			S1: 2 * P - H, S2: P - range, S3: P - 2 * range, S4: P - 3 * range };
-	case "fibonacci":
+	},
+	fibonacci: function (O, H, L, C, S) {
+		var range = H - L;
+		var P = (H + L + C) / 3;
 		return { R3: P + range, R2: P + 0.618 * range, R1: P + 0.382 * range, P: P,
 			S1: P - 0.382 * range, S2: P - 0.618 * range, S3: P - range };
-	case "woodie":
+	},
+	woodie: function (O, H, L, C, S) {
 		return woodieLevels(H, L, (H + L + 2 * C) / 4);
-	case "woodie-open":
-		var S = readPrice(sessionOpen);
+	},
+	"woodie-open": function (O, H, L, C, S) {
 		return isNaN(S) ? {} : woodieLevels(H, L, (H + L + 2 * S) / 4);
-	case "camarilla":
-		var reach = range * 1.1;
+	},
+	camarilla: function (O, H, L, C, S) {
+		var reach = (H - L) * 1.1;
 		return { R4: C + reach / 2, R3: C + reach / 4, R2: C + reach / 6, R1: C + reach / 12,
-			P: P,
+			P: (H + L + C) / 3,
 			S1: C - reach / 12, S2: C - reach / 6, S3: C - reach / 4, S4: C - reach / 2 };
-	case "demark":
+	},
+	demark: function (O, H, L, C, S) {
 		if (isNaN(O))
 			return {};
 		var X = C < O ? H + 2 * L + C : C > O ? 2 * H + L + C : H + L + 2 * C;
 		return { R1: X / 2 - L, P: X / 4, S1: X / 2 - H };
-	case "cpr":
+	},
+	cpr: function (O, H, L, C, S) {
 		// The range's two ends: the high-low midpoint, and the same distance
 		// from the pivot on the other side. Which one is on top depends on
 		// whether the close was above or below that midpoint.
+		var P = (H + L + C) / 3;
 		var B = (H + L) / 2;
 		var T = 2 * P - B;
 		var central = floorTraderLevels(H, L, P);
@@ -158,8 +180,7 @@ function pivotLevels(method, open, high, low, close, sessionOpen) {
 		central.BC = Math.min(T, B);
 		return central;
 	}
-	return {};
-}
+};
 
 // The floor traders' pivot with three resistances and supports, which
 // Traditional and the Central Pivot Range share; each adds its own levels
