@@ -3,6 +3,7 @@
 #include "board/pivotscript.h"
 #include "common/storedtable.h"
 #include "core/config.h"
+#include "core/freeheap.h"
 #include "quotes/periodaggregator.h"
 #include "quotes/quoteprovider.h"
 #include "quotes/quoteservice.h"
@@ -460,15 +461,20 @@ void LevelWatch::reschedule()
 }
 
 // Each row's market as it stands now; looked at whenever the watch looks at
-// the clock.
+// the clock. A market's close ends its burst of work: what the heaps keep
+// free from it goes back to the system.
 void LevelWatch::showStates()
 {
     const QDateTime now = clock();
+    bool closed = false;
     for (int i = 0; i < rows.rowCount(); ++i) {
         const Market &market = rows.row(i).instrument.market();
         const Market::State state = market.stateAt(now);
+        closed = closed || (state == Market::Closed && rows.row(i).state != Market::Closed);
         rows.setState(i, state, state == Market::Open ? QDateTime() : market.nextOpening(now));
     }
+    if (closed)
+        FreeHeap::release();
 }
 
 // Without live prices, only a new session's levels are fetched.
