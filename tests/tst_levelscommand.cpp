@@ -5,6 +5,7 @@
 #include "quotes/quoteservice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -17,6 +18,20 @@ namespace {
 // Noon in New York on Friday 13 March 2026: the last closed session is the
 // 12th, the last whole week ended on the 6th, the last month in February.
 const QDateTime Now(QDate(2026, 3, 13), QTime(16, 0), Qt::UTC);
+
+// libfaketime itself, not its faketime wrapper: the wrapper names a
+// semaphore after its own process number and leaves it behind when it is
+// killed, and a later wrapper that gets the same number refuses to start.
+QString fakeTimeLibrary()
+{
+    const QDir libraries(QStringLiteral("/usr/lib"));
+    for (const QString &folder : libraries.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString library = libraries.filePath(folder + QStringLiteral("/faketime/libfaketime.so.1"));
+        if (QFile::exists(library))
+            return library;
+    }
+    return QString();
+}
 
 struct Run
 {
@@ -73,7 +88,7 @@ const char GivenHeader[] = "symbol,period,session,method,level,name,value,reache
 // tallowick-calculator --levels as a trader runs it from a terminal or a
 // script: no display, the quote source and key chosen in the program, the
 // providers' stand-in answering with two years of bars, on Friday 13 March
-// 2026 at noon in New York (through faketime).
+// 2026 at noon in New York (through libfaketime).
 class TestLevelsCommand : public QObject
 {
     Q_OBJECT
@@ -140,10 +155,12 @@ Run TestLevelsCommand::run(const QStringList &arguments, const QString &key, con
     for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(display));
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    program.setProcessEnvironment(environment);
     const QDateTime time = at.isValid() ? at : Now.addSecs(60 * ++runs);
-    const QString clock = time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    program.start(QStringLiteral("faketime"), QStringList{clock, QStringLiteral(TALLOWICK_BIN)} + arguments);
+    environment.insert(QStringLiteral("LD_PRELOAD"), fakeTimeLibrary());
+    environment.insert(QStringLiteral("FAKETIME"),
+                       time.toUTC().toString(QStringLiteral("'@'yyyy-MM-dd HH:mm:ss")));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TALLOWICK_BIN), arguments);
     Run done;
     if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit)
         return done;
