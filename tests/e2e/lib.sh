@@ -324,9 +324,12 @@ wait_painted() {
 
 # A helper may be gone already (the tray host and the window manager end
 # with the display): that is no failure of the script, which set -e would make
-# it in this exit trap.
+# it in this exit trap. A program run by faketime is ended first: the wrapper
+# removes its shared clock once its program has ended, but killed itself it
+# leaves a semaphore named after its process number, and a later wrapper
+# given that number cannot start.
 stop_all() {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    [ -n "$APP_PID" ] && { pkill -TERM -P "$APP_PID" || kill "$APP_PID"; } 2>/dev/null || true
     local pid
     for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null
