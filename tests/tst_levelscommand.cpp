@@ -156,7 +156,8 @@ Run TestLevelsCommand::run(const QStringList &arguments, const QString &key, con
         environment.remove(QLatin1String(display));
     environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     const QDateTime time = at.isValid() ? at : Now.addSecs(60 * ++runs);
-    environment.insert(QStringLiteral("LD_PRELOAD"), fakeTimeLibrary());
+    static const QString library = fakeTimeLibrary();
+    environment.insert(QStringLiteral("LD_PRELOAD"), library);
     environment.insert(QStringLiteral("FAKETIME"),
                        time.toUTC().toString(QStringLiteral("'@'yyyy-MM-dd HH:mm:ss")));
     program.setProcessEnvironment(environment);
